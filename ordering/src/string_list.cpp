@@ -1,0 +1,151 @@
+#include "vesmarin/string_list.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "vesmarin/exceptions.h"
+#include "vesmarin/quicksort.h"
+
+namespace vesmarin {
+
+// Opens an update bracket for the lifetime of the scope, so that the bracket
+// also closes when an error leaves it.
+class TStringList::UpdateScope {
+ public:
+  explicit UpdateScope(TStringList& list) : list_(list) { list_.BeginUpdate(); }
+  ~UpdateScope() { list_.EndUpdate(); }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
+
+ private:
+  TStringList& list_;
+};
+
+int DefaultCompare(const TStringList& list, int index1, int index2) {
+  const std::string& first = list.Get(index1);
+  return list.DefaultCollation().Compare(first, list.Get(index2));
+}
+
+const std::string& TStringList::Get(int index) const {
+  if (!IsValidIndex(index)) {
+    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return items_[static_cast<std::size_t>(index)].name;
+}
+
+void* TStringList::GetObject(int index) const {
+  Get(index);
+  return items_[static_cast<std::size_t>(index)].object;
+}
+
+int TStringList::Add(std::string name, void* object) {
+  UpdateScope scope(*this);
+  auto at = items_.end();
+  if (sorted_) {
+    // After the last name that does not order after the new one.
+    const Collation& collation = DefaultCollation();
+    at = std::upper_bound(items_.begin(), items_.end(), name,
+                          [&collation](const std::string& value, const Item& item) {
+                            return collation.Compare(value, item.name) < 0;
+                          });
+  }
+  at = items_.insert(at, Item{std::move(name), object});
+  return static_cast<int>(at - items_.begin());
+}
+
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  UpdateScope scope(*this);
+  items_.clear();
+}
+
+void TStringList::Exchange(int index1, int index2) {
+  Get(index1);
+  Get(index2);
+  UpdateScope scope(*this);
+  std::swap(items_[static_cast<std::size_t>(index1)], items_[static_cast<std::size_t>(index2)]);
+}
+
+void TStringList::SetText(std::string_view text) {
+  UpdateScope scope(*this);
+  Clear();
+  std::size_t pos = 0;
+  const std::size_t size = text.size();
+  while (pos < size && text[pos] != '\0') {
+    const std::size_t begin = pos;
+    while (pos < size && text[pos] != '\r' && text[pos] != '\n' && text[pos] != '\0') ++pos;
+    items_.push_back(Item{std::string(text.substr(begin, pos - begin)), nullptr});
+    if (pos < size && text[pos] == '\r') ++pos;
+    if (pos < size && text[pos] == '\n') ++pos;
+  }
+}
+
+std::string TStringList::Text() const {
+  std::size_t length = 0;
+  for (const Item& item : items_) length += item.name.size() + 2;
+  std::string text;
+  text.reserve(length);
+  for (const Item& item : items_) {
+    text += item.name;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TStringList::SetSorted(bool sorted) {
+  if (sorted == sorted_) return;
+  if (sorted) Sort();
+  sorted_ = sorted;
+}
+
+void TStringList::SetCaseSensitive(bool caseSensitive) {
+  if (caseSensitive == caseSensitive_) return;
+  caseSensitive_ = caseSensitive;
+  collation_.reset();
+  if (sorted_) {
+    sorted_ = false;
+    Sort();
+    sorted_ = true;
+  }
+}
+
+void TStringList::SetLocale(std::string locale) {
+  locale_ = std::move(locale);
+  collation_.reset();
+}
+
+const Collation& TStringList::DefaultCollation() const {
+  if (!collation_) collation_ = MakeCollation(locale_ ? *locale_ : UserCollationLocale(), caseSensitive_);
+  return *collation_;
+}
+
+void TStringList::BeginUpdate() {
+  if (updateCount_++ == 0) Changing();
+}
+
+void TStringList::EndUpdate() {
+  if (--updateCount_ == 0) Changed();
+}
+
+void TStringList::Changing() {
+  if (onChanging_) onChanging_();
+}
+
+void TStringList::Changed() {
+  if (onChange_) onChange_();
+}
+
+void TStringList::CustomSort(TStringListSortCompare compare) {
+  if (sorted_ || items_.size() < 2) return;
+  UpdateScope scope(*this);
+  QuickSort(
+      0, Count() - 1, [this, compare](int i, int j) { return compare(*this, i, j); },
+      [this](int i, int j) {
+        std::swap(items_[static_cast<std::size_t>(i)], items_[static_cast<std::size_t>(j)]);
+      });
+}
+
+void TStringList::Sort() { CustomSort(DefaultCompare); }
+
+}  // namespace vesmarin

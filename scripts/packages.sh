@@ -1,0 +1,33 @@
+# Debian packages the project needs, and a function that installs the missing
+# ones. Sourced by the scripts beside it.
+
+# To build and start the window program.
+VESMARIN_RUN_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
+  qt6-base-dev-tools fonts-liberation2)
+# Additionally, to build and run every test (the end-to-end test runs under Xvfb).
+VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
+  xvfb xauth x11-utils)
+# Additionally, for the fuzz targets.
+VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# Installs those of the named packages that are not installed yet: with
+# apt-get as root, through sudo otherwise; without either it prints the
+# command to run and fails.
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local apt=(apt-get -y -q --no-install-recommends install "${missing[@]}")
+  echo "Installing missing Debian packages: ${missing[*]}" >&2
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get -q update && DEBIAN_FRONTEND=noninteractive "${apt[@]}"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo apt-get -q update && sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}"
+  else
+    echo "Please run as root: apt-get update && ${apt[*]}" >&2
+    return 1
+  fi
+}
