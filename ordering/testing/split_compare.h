@@ -1,0 +1,13 @@
+// The custom order by its definition: split both names with SplitName and
+// compare the pieces. The reference against which the in-place comparison is
+// checked.
+#pragma once
+
+#include <string_view>
+
+namespace vesmarin::testing {
+
+// -1, 0 or 1; throws what SplitName throws, for `first` before `second`.
+int CompareBySplit(std::string_view first, std::string_view second);
+
+}  // namespace vesmarin::testing
