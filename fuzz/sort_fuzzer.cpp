@@ -1,0 +1,128 @@
+// Both sorts on the names of any text. The custom sort either raises the
+// conversion error of a name whose first number is out of range, leaving a
+// permutation of the names, or orders a permutation of the names by the custom
+// order; it raises exactly when two or more names include such a name. The
+// default sort always orders a permutation of the names by the list's
+// collation, for a locale chosen by the input's first byte.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "outcome.h"
+#include "split_compare.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/string_list.h"
+
+namespace vesmarin::fuzz {
+namespace {
+
+// Locales whose collations differ in interesting ways: the root, contractions
+// and expansions (German, Swedish, Spanish traditional), and Japanese.
+constexpr std::array<const char*, 6> kLocales{"",      "en_US",           "de_DE",
+                                              "sv_SE", "es__TRADITIONAL", "ja_JP"};
+
+// Lists up to this size are checked pair by pair, beyond it neighbour by
+// neighbour.
+constexpr std::size_t kAllPairsLimit = 64;
+
+std::vector<std::string> Names(const TStringList& list) {
+  std::vector<std::string> names;
+  for (int k = 0; k < list.Count(); ++k) names.push_back(list.Get(k));
+  return names;
+}
+
+void CheckPermutation(std::vector<std::string> sorted, std::vector<std::string> original,
+                      const char* sort) {
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(original.begin(), original.end());
+  if (sorted != original) Fail(std::string(sort) + " lost, added or changed a name");
+}
+
+// Every name orders before or equal to every later one (or its neighbour).
+template <class Compare>
+void CheckOrdered(const std::vector<std::string>& names, Compare compare, const char* order) {
+  const std::size_t span = names.size() <= kAllPairsLimit ? names.size() : 2;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size() && j < i + span; ++j) {
+      const int result = compare(names[i], names[j]);
+      if (result > 0) {
+        Fail(std::string("not in ") + order + ": \"" + Escaped(names[i]) + "\" at " +
+             std::to_string(i) + " before \"" + Escaped(names[j]) + "\" at " + std::to_string(j) +
+             ", compared " + std::to_string(result));
+      }
+    }
+  }
+}
+
+void CheckCustomSort(const std::vector<std::string>& original, std::string_view text) {
+  std::vector<std::string> messages;  // of the names out of range
+  for (const std::string& name : original) {
+    const Outcome split = OutcomeOf([&] { return testing::CompareBySplit(name, name); });
+    if (split.failed) messages.push_back(split.message);
+  }
+  TStringList list;
+  list.SetText(text);
+  const Outcome sorted = OutcomeOf([&] {
+    list.CustomSort(CustomCompare);
+    return 0;
+  });
+  const std::vector<std::string> names = Names(list);
+  CheckPermutation(names, original, "the custom sort");
+  const bool mustFail = original.size() >= 2 && !messages.empty();
+  if (sorted.failed != mustFail) {
+    Fail("custom sort of " + std::to_string(original.size()) + " names with " +
+         std::to_string(messages.size()) + " out of range gave " + sorted.Describe());
+  }
+  if (sorted.failed) {
+    if (std::find(messages.begin(), messages.end(), sorted.message) == messages.end()) {
+      Fail("custom sort raised \"" + Escaped(sorted.message) + "\", of no name in the list");
+    }
+    return;
+  }
+  CheckOrdered(names, testing::CompareBySplit, "the custom order");
+}
+
+void CheckDefaultSort(const std::vector<std::string>& original, std::string_view text,
+                      const char* locale) {
+  TStringList list;
+  list.SetLocale(locale);
+  list.SetText(text);
+  list.Sort();
+  const std::vector<std::string> names = Names(list);
+  CheckPermutation(names, original, "the default sort");
+  const Collation& collation = list.DefaultCollation();
+  CheckOrdered(
+      names,
+      [&](const std::string& first, const std::string& second) {
+        const int result = collation.Compare(first, second);
+        if (result < -1 || result > 1) {
+          Fail("collation gave " + std::to_string(result) + " for \"" + Escaped(first) +
+               "\" vs \"" + Escaped(second) + "\"");
+        }
+        return result;
+      },
+      locale);
+}
+
+}  // namespace
+}  // namespace vesmarin::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vesmarin::fuzz;
+  if (size == 0) return 0;
+  const char* locale = kLocales[data[0] % kLocales.size()];
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  vesmarin::TStringList source;
+  source.SetText(text);
+  const std::vector<std::string> original = Names(source);
+  CheckCustomSort(original, text);
+  CheckDefaultSort(original, text, locale);
+  return 0;
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz preset), replays each seed corpus in
+# fuzz/corpus/<target>, then fuzzes each target for a bounded time.
+#
+# Usage: scripts/fuzz.sh [--seconds N] [--long N] [--build-dir DIR] [TARGET...]
+#   --seconds N    fuzz each target for N seconds, one after another (default 60)
+#   --long N       fuzz every target for N seconds, all at once
+#   --build-dir D  build tree (default build/fuzz)
+#   TARGET         compare, list_text, sort, ... (default: every target)
+# VESMARIN_BUILD_JOBS caps the build's parallel jobs (default: every core).
+# The growing corpora, logs and any crashing input are kept under
+# <build-dir>/fuzzing/<target>/. Exits non-zero when a seed or a fuzzed input
+# breaks a target; the log's last lines and the saved input are printed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+seconds=60
+parallel=0
+build=build/fuzz
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --long) seconds=$2; parallel=1; shift 2 ;;
+    --build-dir) build=$2; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -*) echo "Unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+
+ensure_packages "${VESMARIN_RUN_PACKAGES[@]}" "${VESMARIN_FUZZ_PACKAGES[@]}"
+cmake --preset fuzz -B "$build" -DBUILD_TESTING=OFF
+cmake --build "$build" --parallel "${VESMARIN_BUILD_JOBS:-$(nproc)}"
+
+if [ ${#targets[@]} -eq 0 ]; then
+  for corpus in fuzz/corpus/*/; do
+    target=$(basename "$corpus")
+    if [ -x "$build/fuzz/${target}_fuzzer" ]; then
+      targets+=("$target")
+    else
+      echo "fuzz/corpus/$target has no target ${target}_fuzzer in $build/fuzz: skipped" >&2
+    fi
+  done
+fi
+
+# Prints the last lines of a failed run and the input it saved.
+report_failure() {
+  local target=$1 log=$2 work=$3
+  echo "=== $target failed; last lines of $log:" >&2
+  tail -n 40 "$log" >&2
+  local input
+  for input in "$work"/artifacts/*; do
+    [ -e "$input" ] && echo "=== saved input: $input" >&2
+  done
+}
+
+# Replays the seeds, then fuzzes. The engine's own exit status tells a crash.
+fuzz_one() {
+  local target=$1
+  local binary="$build/fuzz/${target}_fuzzer"
+  local work="$build/fuzzing/$target"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  if ! "$binary" -runs=0 "fuzz/corpus/$target" >"$work/replay.log" 2>&1; then
+    report_failure "$target (seed replay)" "$work/replay.log" "$work"
+    return 1
+  fi
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -dict=fuzz/names.dict \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" "fuzz/corpus/$target" >"$work/fuzz.log" 2>&1; then
+    report_failure "$target" "$work/fuzz.log" "$work"
+    return 1
+  fi
+  local done_line runs
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 || true)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
+  echo "$target: ${runs:-?} runs in ${seconds}s; ${done_line#*DONE }"
+}
+
+failed=0
+if [ "$parallel" -eq 1 ]; then
+  pids=()
+  for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+else
+  for target in "${targets[@]}"; do fuzz_one "$target" || failed=1; done
+fi
+exit "$failed"
