@@ -1,0 +1,421 @@
+// The parallel sorts sort a vector of keys, one per name, that remembers each
+// name's position before the sort; the quicksort steps run on the keys, and the
+// items are put into the keys' order at the end. A key compares with the same
+// sign as the list's comparison of the two names, so every pass exchanges the
+// same positions as the sequential sort and equal names end up where it puts
+// them.
+//
+// After the first pass over [0, n-1] the parts [0, j] and [i, n-1] are
+// independent: a pass over a range only reads and exchanges inside it. Parts
+// wait in a shared queue; each thread takes one, cuts it by a pass while it is
+// long and sorts it with the sequential steps once it is short.
+#include "vesmarin/parallel_sort.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "vesmarin/name_compare.h"
+#include "vesmarin/quicksort.h"
+#include "vesmarin/string_list.h"
+
+#ifndef _WIN32
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include "icu_collation.h"
+#endif
+
+namespace vesmarin {
+namespace {
+
+// Below this many names one thread sorts faster than several.
+constexpr std::size_t kParallelMinimum = 1 << 14;
+// Parts shorter than this are sorted by one thread without further cutting.
+constexpr int kSmallestSharedPart = 1 << 12;
+
+unsigned ThreadCount(unsigned threads, std::size_t count) {
+  if (threads == 0) threads = std::thread::hardware_concurrency();
+  if (threads == 0 || count < kParallelMinimum) return 1;
+  return threads;
+}
+
+// Runs work(slice, begin, end) on `slices` threads (the caller's among them),
+// each over its own share of [0, count). Rethrows the first error.
+template <class Work>
+void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
+  std::vector<std::exception_ptr> errors(slices);
+  auto run = [&](unsigned slice) {
+    try {
+      work(slice, count * slice / slices, count * (slice + 1) / slices);
+    } catch (...) {
+      errors[slice] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned slice = 1; slice < slices; ++slice) workers.emplace_back(run, slice);
+    run(0);
+  }
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
+// The ranges that still have to be sorted, shared by the sorting threads.
+class PartQueue {
+ public:
+  using Part = std::pair<int, int>;
+
+  void Push(Part part) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_.push_back(part);
+    }
+    wake_.notify_one();
+  }
+
+  // Waits for a part; false when every part is done or a thread failed.
+  bool Take(Part& part) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return failed_ || !pending_.empty() || busy_ == 0; });
+    if (failed_ || pending_.empty()) return false;
+    part = pending_.back();
+    pending_.pop_back();
+    ++busy_;
+    return true;
+  }
+
+  // Ends the work on a part that Take gave.
+  void Done() {
+    std::lock_guard lock(mutex_);
+    if (--busy_ == 0 && pending_.empty()) wake_.notify_all();
+  }
+
+  void Fail(std::exception_ptr error) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!failed_) error_ = std::move(error);
+      failed_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  void RethrowError() const {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Part> pending_;
+  int busy_ = 0;
+  bool failed_ = false;
+  std::exception_ptr error_;
+};
+
+// The quicksort steps over `keys`, compare(a, b) giving the sign that the
+// list's comparison gives for the names of a and b.
+template <class Key, class Compare>
+void SortKeys(std::vector<Key>& keys, const Compare& compare, unsigned threads) {
+  const int right = static_cast<int>(keys.size()) - 1;
+  if (right < 1) return;
+  auto comparePositions = [&keys, &compare](int i, int j) {
+    return compare(keys[static_cast<std::size_t>(i)], keys[static_cast<std::size_t>(j)]);
+  };
+  auto exchange = [&keys](int i, int j) {
+    std::swap(keys[static_cast<std::size_t>(i)], keys[static_cast<std::size_t>(j)]);
+  };
+
+  // The first pass compares every name, on this thread.
+  const PartitionEnds ends = PartitionPass(0, right, comparePositions, exchange);
+  if (threads <= 1) {
+    if (0 < ends.j) QuickSort(0, ends.j, comparePositions, exchange);
+    if (ends.i < right) QuickSort(ends.i, right, comparePositions, exchange);
+    return;
+  }
+
+  const int shared = std::max(kSmallestSharedPart, static_cast<int>(keys.size() / (threads * 16)));
+  PartQueue queue;
+  if (0 < ends.j) queue.Push({0, ends.j});
+  if (ends.i < right) queue.Push({ends.i, right});
+  auto work = [&] {
+    PartQueue::Part part;
+    while (queue.Take(part)) {
+      try {
+        const auto [l, r] = part;
+        if (r - l < shared) {
+          QuickSort(l, r, comparePositions, exchange);
+        } else {
+          const PartitionEnds cut = PartitionPass(l, r, comparePositions, exchange);
+          if (l < cut.j) queue.Push({l, cut.j});
+          if (cut.i < r) queue.Push({cut.i, r});
+        }
+      } catch (...) {
+        queue.Fail(std::current_exception());
+      }
+      queue.Done();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+    } catch (...) {
+      // Fewer threads than asked for: the ones started and this one finish.
+    }
+    work();
+  }
+  queue.RethrowError();
+}
+
+// Puts the items of `list` into the order of `keys`, whose `index` is each
+// name's position before the sort.
+template <class Key>
+void ApplyOrder(TStringList& list, const std::vector<Key>& keys) {
+  std::vector<TStringList::Item>& items = list.Items();
+  std::vector<TStringList::Item> sorted;
+  sorted.reserve(items.size());
+  for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+  items.swap(sorted);
+}
+
+// The sort's change-begin and change-end, also when an error leaves it.
+class UpdateBracket {
+ public:
+  explicit UpdateBracket(TStringList& list) : list_(list) { list_.BeginUpdate(); }
+  ~UpdateBracket() { list_.EndUpdate(); }
+  UpdateBracket(const UpdateBracket&) = delete;
+  UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+ private:
+  TStringList& list_;
+};
+
+// ---- The custom order ----
+
+constexpr bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+constexpr unsigned char Upper(char c) noexcept {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 0x20) : byte;
+}
+
+int CompareUpper(const char* first, std::uint32_t firstLength, const char* second,
+                 std::uint32_t secondLength) noexcept {
+  const std::uint32_t common = std::min(firstLength, secondLength);
+  for (std::uint32_t k = 0; k < common; ++k) {
+    const unsigned char a = Upper(first[k]);
+    const unsigned char b = Upper(second[k]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (firstLength == secondLength) return 0;
+  return firstLength < secondLength ? -1 : 1;
+}
+
+// A name cut into its pieces, in place. `head` holds the first 8 bytes of the
+// upper-cased prefix, the first byte highest, zeros after the prefix's end: two
+// heads that differ rank the prefixes, since a prefix's end then meets a
+// non-zero byte of the other one.
+struct CustomKey {
+  std::uint64_t head;
+  const char* name;
+  std::uint32_t prefixLength;
+  std::uint32_t suffixBegin;
+  std::uint32_t suffixLength;
+  std::int32_t number;  // -1 when the first digit run does not convert
+  std::uint32_t index;
+
+  std::string_view Name() const { return {name, std::size_t{suffixBegin} + suffixLength}; }
+};
+
+CustomKey MakeCustomKey(const std::string& name, std::uint32_t index) {
+  const auto size = static_cast<std::uint32_t>(name.size());
+  CustomKey key{0, name.data(), 0, size, 0, 0, index};
+  std::uint32_t k = 0;
+  while (k < size && !IsDigit(name[k])) {
+    if (k < 8) key.head |= std::uint64_t{Upper(name[k])} << (56 - 8 * k);
+    ++k;
+  }
+  key.prefixLength = k;
+  std::int64_t value = 0;
+  while (k < size && IsDigit(name[k])) {
+    if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (name[k] - '0');
+    ++k;
+  }
+  key.number =
+      value > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(value);
+  key.suffixBegin = k;
+  key.suffixLength = size - k;
+  return key;
+}
+
+int CompareCustomKeys(const CustomKey& first, const CustomKey& second) {
+  // A number that does not convert: the comparison raises its error.
+  if (first.number < 0 || second.number < 0) return CompareNames(first.Name(), second.Name());
+  if (first.head != second.head) return first.head < second.head ? -1 : 1;
+  // The heads agree on the bytes both prefixes have among their first 8.
+  const std::uint32_t start = std::min({8u, first.prefixLength, second.prefixLength});
+  if (const int order = CompareUpper(first.name + start, first.prefixLength - start,
+                                     second.name + start, second.prefixLength - start)) {
+    return order;
+  }
+  if (first.number != second.number) return first.number < second.number ? -1 : 1;
+  return CompareUpper(first.name + first.suffixBegin, first.suffixLength,
+                      second.name + second.suffixBegin, second.suffixLength);
+}
+
+#ifndef _WIN32
+// ---- The default order ----
+
+// A collation sort key: its bytes end with the only zero byte in it, so two
+// keys rank by their bytes as the collation ranks the names. `head` holds the
+// first 8 bytes, the first one highest.
+struct CollationKey {
+  std::uint64_t head;
+  const std::uint8_t* bytes;
+  std::uint32_t length;
+  std::uint32_t index;
+};
+
+int CompareCollationKeys(const CollationKey& first, const CollationKey& second) noexcept {
+  if (first.head != second.head) return first.head < second.head ? -1 : 1;
+  // Equal heads: both keys end within them, or their first 8 bytes agree.
+  if (first.length <= 8 || second.length <= 8) return 0;
+  const int order =
+      std::memcmp(first.bytes + 8, second.bytes + 8, std::min(first.length, second.length) - 8);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// Storage for the sort keys of one thread, in large blocks that never move.
+class KeyArena {
+ public:
+  // Room for at least `size` bytes at Free().
+  std::uint8_t* Reserve(std::size_t size) {
+    if (blockFree_ < size) {
+      const std::size_t blockSize = std::max<std::size_t>(size, 1 << 20);
+      blocks_.push_back(std::make_unique<std::uint8_t[]>(blockSize));
+      next_ = blocks_.back().get();
+      blockFree_ = blockSize;
+    }
+    return next_;
+  }
+  std::size_t Free() const noexcept { return blockFree_; }
+  void Commit(std::size_t size) noexcept {
+    next_ += size;
+    blockFree_ -= size;
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::uint8_t* next_ = nullptr;
+  std::size_t blockFree_ = 0;
+};
+
+struct CollatorCloser {
+  void operator()(UCollator* collator) const noexcept { ucol_close(collator); }
+};
+
+// Makes the sort keys of names [begin, end) with its own copy of `collator`.
+// False when one of them cannot be made.
+bool MakeCollationKeys(const UCollator* collator, const std::vector<TStringList::Item>& items,
+                       std::size_t begin, std::size_t end, KeyArena& arena,
+                       std::vector<CollationKey>& keys) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCollator, CollatorCloser> clone(ucol_clone(collator, &status));
+  if (U_FAILURE(status) || !clone) return false;
+  std::vector<UChar> utf16;
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::string& name = items[k].name;
+    if (name.size() >= std::numeric_limits<std::int32_t>::max() / 4) return false;
+    // Ill-formed UTF-8 reads as U+FFFD, as the collation reads it.
+    utf16.resize(std::max<std::size_t>(name.size(), 1));
+    int32_t length = 0;
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, name.data(),
+                         static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return false;
+    // A guess that holds the key of most names; a longer key is made again.
+    std::size_t room = 4 * static_cast<std::size_t>(length) + 64;
+    std::uint8_t* bytes = arena.Reserve(room);
+    int32_t size =
+        ucol_getSortKey(clone.get(), utf16.data(), length, bytes,
+                        static_cast<int32_t>(std::min<std::size_t>(arena.Free(), 1u << 30)));
+    if (size <= 0) return false;
+    if (static_cast<std::size_t>(size) > arena.Free()) {
+      bytes = arena.Reserve(static_cast<std::size_t>(size));
+      size = ucol_getSortKey(clone.get(), utf16.data(), length, bytes, size);
+      if (size <= 0) return false;
+    }
+    arena.Commit(static_cast<std::size_t>(size));
+    CollationKey& key = keys[k];
+    key = {0, bytes, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(k)};
+    for (std::uint32_t b = 0; b < 8 && b < key.length; ++b) {
+      key.head |= std::uint64_t{bytes[b]} << (56 - 8 * b);
+    }
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+void ParallelCustomSort(TStringList& list, unsigned threads) {
+  if (list.Sorted() || list.Count() < 2) return;
+  const std::vector<TStringList::Item>& items = list.Items();
+  const bool shortNames = std::all_of(items.begin(), items.end(), [](const auto& item) {
+    return item.name.size() <= std::numeric_limits<std::uint32_t>::max();
+  });
+  if (!shortNames) {
+    list.CustomSort(CustomCompare);
+    return;
+  }
+  UpdateBracket bracket(list);
+  threads = ThreadCount(threads, items.size());
+  std::vector<CustomKey> keys(items.size());
+  ForEachSlice(items.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      keys[k] = MakeCustomKey(items[k].name, static_cast<std::uint32_t>(k));
+    }
+  });
+  SortKeys(keys, CompareCustomKeys, threads);
+  ApplyOrder(list, keys);
+}
+
+void ParallelDefaultSort(TStringList& list, unsigned threads) {
+  if (list.Sorted() || list.Count() < 2) return;
+#ifndef _WIN32
+  const auto* collation = dynamic_cast<const IcuCollation*>(&list.DefaultCollation());
+  if (collation != nullptr) {
+    const std::vector<TStringList::Item>& items = list.Items();
+    threads = ThreadCount(threads, items.size());
+    std::vector<CollationKey> keys(items.size());
+    std::vector<KeyArena> arenas(threads);
+    std::vector<char> made(threads, 0);
+    ForEachSlice(items.size(), threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+      made[slice] = MakeCollationKeys(collation->Handle(), items, begin, end, arenas[slice], keys);
+    });
+    if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
+      UpdateBracket bracket(list);
+      SortKeys(keys, CompareCollationKeys, threads);
+      ApplyOrder(list, keys);
+      return;
+    }
+  }
+#endif
+  list.Sort();
+}
+
+}  // namespace vesmarin
