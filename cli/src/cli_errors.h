@@ -1,0 +1,33 @@
+// The errors of the command-line tool that the library does not raise.
+#pragma once
+
+#include "vesmarin/exceptions.h"
+
+namespace vesmarin::cli {
+
+// The command line asks for something the tool does not offer.
+class UsageError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An input that cannot be read: its name and the system's reason.
+class InputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Standard output cannot be written for a reason other than a closed pipe.
+class OutputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The reader of standard output has gone away (a closed pipe): the tool ends
+// quietly.
+class OutputClosed : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,26 @@
+// Runs vesmarin-sort as a child process with given arguments, standard input
+// and environment, and collects what it writes and how it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vesmarin::cli::testing {
+
+struct ToolRun {
+  int exitCode = -1;  // -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool at `program` with `arguments`, feeding `input` on standard
+// input; `environment` is the child's whole environment ("NAME=value").
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& input, const std::vector<std::string>& environment);
+
+// Runs the tool with standard output into a pipe of which only the first
+// `keep` bytes are read before the pipe is closed; `out` holds those bytes.
+ToolRun RunToolClosingOutput(const std::string& program, const std::vector<std::string>& arguments,
+                             std::size_t keep, const std::vector<std::string>& environment);
+
+}  // namespace vesmarin::cli::testing

@@ -1,0 +1,281 @@
+// vesmarin-sort as a process: both orders, both line ends, several files and
+// "-", what the input's bytes become, and every error exit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "name_generator.h"
+#include "tool_process.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/string_list.h"
+
+namespace vesmarin::cli {
+namespace {
+
+using namespace std::string_literals;
+using testing::RunTool;
+using testing::ToolRun;
+
+const std::string kTool = VESMARIN_SORT_PATH;
+
+// A directory of its own for the input files of one test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "vesmarin-sort-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Write(const std::string& name, const std::string& content) const {
+    const std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct ToolCase {
+  const char* label;
+  std::vector<std::string> arguments = {};  // "@1", "@2": the case's files, "@dir": a directory
+  std::string input = "";                   // standard input
+  std::vector<std::string> files = {};
+  std::string out = "";
+  int exitCode = 0;
+  std::string err = "";  // a part of standard error; empty: nothing at all
+  std::string locale = "en_US.UTF-8";
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class VesmarinSortTest : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(VesmarinSortTest, WritesTheNamesInOrderOrFails) {
+  const ToolCase& c = GetParam();
+  const TempDir dir;
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) {
+    if (argument == "@dir") {
+      arguments.push_back(dir.Path());
+    } else if (argument.size() == 2 && argument[0] == '@') {
+      const std::size_t k = static_cast<std::size_t>(argument[1] - '1');
+      arguments.push_back(dir.Write("names" + std::to_string(k + 1) + ".txt", c.files.at(k)));
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  const ToolRun run = RunTool(kTool, arguments, c.input, {"LC_ALL=" + c.locale});
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  if (c.err.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+const ToolCase kOrders[] = {
+    {.label = "CustomIsTheDefault",
+     .arguments = {},
+     .input = "A10.gif\nA2.gif\nA100A.gif\nA11.gif\na1.gif\n",
+     .out = "a1.gif\nA2.gif\nA10.gif\nA11.gif\nA100A.gif\n"},
+    {.label = "CustomWithCrLf",
+     .arguments = {"--crlf", "--order", "custom"},
+     .input = "A10.gif\nA2.gif\n",
+     .out = "A2.gif\r\nA10.gif\r\n"},
+    {.label = "CustomTiesEndAsTheSortStepsPutThem",
+     .arguments = {"--order=custom"},
+     .input = "A1.gif\r\nA01.gif\r\na001.gif\r\nA1.GIF\r\n",
+     .out = "a001.gif\nA1.GIF\nA1.gif\nA01.gif\n"},
+    {.label = "CustomOnlyTheFirstNumberCounts",
+     .arguments = {},
+     .input = "A1B9\nA1B10\nA1.9\nA1.10\n",
+     .out = "A1.10\nA1.9\nA1B10\nA1B9\n"},
+    {.label = "DefaultIgnoresCaseAndReadsDigitsAsText",
+     .arguments = {"--order", "default"},
+     .input = "b\nA\nc\na2\na10\n",
+     .out = "A\na10\na2\nb\nc\n"},
+    {.label = "DefaultTiesEndAsTheSortStepsPutThem",
+     .arguments = {"--order=default", "--crlf"},
+     .input = "A1.gif\na1.gif",
+     .out = "a1.gif\r\nA1.gif\r\n"},
+    {.label = "DefaultUsesTheUsersLocale",
+     .arguments = {"--order=default"},
+     .input = "zebra\n\xc3\xb6l\nost\n",
+     .out = "ost\nzebra\n\xc3\xb6l\n",
+     .locale = "sv_SE.UTF-8"},
+    {.label = "LocaleOptionOverridesTheUsers",
+     .arguments = {"--order=default", "--locale", "en_US"},
+     .input = "zebra\n\xc3\xb6l\nost\n",
+     .out = "\xc3\xb6l\nost\nzebra\n",
+     .locale = "sv_SE.UTF-8"},
+    {.label = "LocaleOptionWithEquals",
+     .arguments = {"--order=default", "--locale=sv"},
+     .input = "zebra\n\xc3\xb6l\nost\n",
+     .out = "ost\nzebra\n\xc3\xb6l\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Orders, VesmarinSortTest, ::testing::ValuesIn(kOrders),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+const ToolCase kInputs[] = {
+    {.label = "EveryLineEndEndsALine",
+     .arguments = {},
+     .input = "b3\na2\rc1\r\nd0\n\r",
+     .out = "\na2\nb3\nc1\nd0\n"},
+    {.label = "BlankLinesAndSpacesStay",
+     .arguments = {},
+     .input = "b\n\n a\nb\n\t\n",
+     .out = "\n\t\n a\nb\nb\n"},
+    {.label = "NulEndsTheText", .arguments = {}, .input = "b\na\0c\nd\n"s, .out = "a\nb\n"},
+    {.label = "EveryOtherByteStays",
+     .arguments = {},
+     .input = "\xff\xfe"
+              "2\n\xc3(1\n\x01\x7f"
+              "3\n",
+     .out = "\x01\x7f"
+            "3\n\xc3(1\n\xff\xfe"
+            "2\n"},
+    {.label = "EmptyInput", .arguments = {}, .input = "", .out = ""},
+    {.label = "OneNameIsNeverCompared",
+     .arguments = {},
+     .input = "A99999999999.gif",
+     .out = "A99999999999.gif\n"},
+    {.label = "FilesOneAfterAnother",
+     .arguments = {"@1", "@2"},
+     .files = {"b2\na10\n", "a9\n"},
+     .out = "a9\na10\nb2\n"},
+    {.label = "FilesJoinAsOneText",
+     .arguments = {"@1", "@2"},
+     .files = {"b2\nx", "y1\na1\n"},
+     .out = "a1\nb2\nxy1\n"},
+    {.label = "NulInAFileEndsTheWholeText",
+     .arguments = {"@1", "@2"},
+     .files = {"b\0x"s, "a\n"},
+     .out = "b\n"},
+    {.label = "DashIsStandardInput",
+     .arguments = {"@1", "-", "@2"},
+     .input = "a2\n",
+     .files = {"a3\n", "a1\n"},
+     .out = "a1\na2\na3\n"},
+    {.label = "DoubleDashEndsOptions",
+     .arguments = {"--", "@1"},
+     .files = {"--crlf\n-x\n"},
+     .out = "--crlf\n-x\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Inputs, VesmarinSortTest, ::testing::ValuesIn(kInputs),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+const ToolCase kErrors[] = {
+    {.label = "NumberTooLarge",
+     .arguments = {},
+     .input = "a1\nA0004294967296.gif\nb2\n",
+     .out = "",
+     .exitCode = 1,
+     .err = "'0004294967296' is not a valid integer value"},
+    {.label = "NumberTooLargeInTheLastFile",
+     .arguments = {"@1", "@2"},
+     .files = {"a1\n", "A2147483648\n"},
+     .out = "",
+     .exitCode = 1,
+     .err = "'2147483648' is not a valid integer value"},
+    {.label = "DefaultOrderHasNoNumbers",
+     .arguments = {"--order", "default"},
+     .input = "b\nA99999999999\n",
+     .out = "A99999999999\nb\n"},
+    {.label = "MissingFile",
+     .arguments = {"@1", "/nonexistent/names.txt"},
+     .files = {"a\n"},
+     .out = "",
+     .exitCode = 2,
+     .err = "/nonexistent/names.txt: No such file or directory"},
+    {.label = "DirectoryIsNoFile",
+     .arguments = {"@dir"},
+     .out = "",
+     .exitCode = 2,
+     .err = "Is a directory"},
+    {.label = "UnknownOption",
+     .arguments = {"--reverse"},
+     .out = "",
+     .exitCode = 2,
+     .err = "Usage: vesmarin-sort"},
+    {.label = "UnknownOrder",
+     .arguments = {"--order=natural"},
+     .out = "",
+     .exitCode = 2,
+     .err = "Usage: vesmarin-sort"},
+    {.label = "OrderWithoutValue",
+     .arguments = {"--order"},
+     .out = "",
+     .exitCode = 2,
+     .err = "Usage: vesmarin-sort"},
+    {.label = "ShortOption",
+     .arguments = {"-r"},
+     .out = "",
+     .exitCode = 2,
+     .err = "unknown option '-r'"},
+    {.label = "Version", .arguments = {"--version"}, .out = "vesmarin-sort " VESMARIN_VERSION "\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Errors, VesmarinSortTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
+  const ToolRun run = RunTool(kTool, {"--help"}, "", {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("Usage: vesmarin-sort")) << run.out;
+  for (const char* option :
+       {"--order custom", "--order default", "--locale", "--crlf", "--version"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
+// A list long enough to be sorted on several threads comes out as the
+// library's sequential sort leaves it, in both orders.
+TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
+  const std::vector<std::string> names =
+      vesmarin::testing::GenerateNames(60000, 2024, vesmarin::testing::NameMix{0.1, 0.5});
+  const std::string text = vesmarin::testing::JoinLines(names);
+  for (const bool custom : {true, false}) {
+    TStringList list;
+    list.SetLocale("en_US");
+    list.SetText(text);
+    custom ? list.CustomSort(CustomCompare) : list.Sort();
+    const ToolRun run = RunTool(kTool, {"--crlf", custom ? "--order=custom" : "--order=default"},
+                                text, {"LC_ALL=en_US.UTF-8"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
+  }
+}
+
+// The reader goes away after a few bytes: the tool stops quietly.
+TEST(VesmarinSortPipeTest, ClosedOutputEndsQuietly) {
+  const TempDir dir;
+  const std::string path = dir.Write(
+      "names.txt", vesmarin::testing::JoinLines(vesmarin::testing::GenerateNames(200000, 7)));
+  for (const char* order : {"--order=custom", "--order=default"}) {
+    const testing::ToolRun run =
+        testing::RunToolClosingOutput(kTool, {order, path}, 10, {"LC_ALL=en_US.UTF-8"});
+    EXPECT_EQ(run.exitCode, 0) << order;
+    EXPECT_EQ(run.err, "") << order;
+    EXPECT_EQ(run.out.size(), 10u) << order;
+  }
+}
+
+}  // namespace
+}  // namespace vesmarin::cli
