@@ -1,0 +1,130 @@
+#include "form_layout.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace vesmarin::app {
+namespace {
+
+constexpr char kFontPixelHeight[] = "fontPixelHeight";
+
+QList<QWidget*> DescendantWidgets(QWidget& root) {
+  return root.findChildren<QWidget*>(QString(), Qt::FindChildrenRecursively);
+}
+
+void ScaleOwnFont(QWidget& widget, int numerator, int denominator) {
+  const QVariant height = widget.property(kFontPixelHeight);
+  if (height.isValid()) {
+    widget.setProperty(kFontPixelHeight, MulDiv(height.toInt(), numerator, denominator));
+  }
+}
+
+}  // namespace
+
+int MulDiv(int value, int numerator, int denominator) {
+  const std::int64_t product = std::int64_t{value} * numerator;
+  const std::int64_t half = denominator / 2;
+  const std::int64_t rounded =
+      product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+  return static_cast<int>(rounded);
+}
+
+void ScaleControls(QWidget& form, int numerator, int denominator) {
+  for (QWidget* control : DescendantWidgets(form)) {
+    if (!control->isWindow()) {
+      const QRect g = control->geometry();
+      control->setGeometry(
+          MulDiv(g.x(), numerator, denominator), MulDiv(g.y(), numerator, denominator),
+          MulDiv(g.width(), numerator, denominator), MulDiv(g.height(), numerator, denominator));
+    }
+    ScaleOwnFont(*control, numerator, denominator);
+  }
+  ApplyFontHeights(form);
+}
+
+void ApplyFontHeights(QWidget& root) {
+  QList<QWidget*> widgets = DescendantWidgets(root);
+  widgets.prepend(&root);
+  for (QWidget* widget : widgets) {
+    const QVariant height = widget->property(kFontPixelHeight);
+    if (!height.isValid()) continue;
+    QFont font = widget->font();
+    font.setPixelSize(std::max(1, height.toInt()));
+    widget->setFont(font);
+  }
+}
+
+QPoint CentredPosition(const QRect& screen, const QSize& outer) {
+  const int left = std::max(0, (screen.width() - outer.width()) / 2);
+  const int top = std::max(0, (screen.height() - outer.height()) / 2);
+  return screen.topLeft() + QPoint(left, top);
+}
+
+DockLayout::DockLayout(QWidget& form) : QObject(&form), form_(form) {
+  for (QObject* child : form.children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget != nullptr && widget->property("align").isValid()) docked_.append(widget);
+  }
+  Dock();
+  for (QWidget* widget : DescendantWidgets(form)) {
+    const QVariant anchors = widget->property("anchors");
+    if (!anchors.isValid() || widget->parentWidget() == nullptr) continue;
+    const QStringList edges = anchors.toString().split(u',', Qt::SkipEmptyParts);
+    anchored_.append(Anchored{widget, widget->geometry(), widget->parentWidget()->size(),
+                              edges.contains(u"left"), edges.contains(u"top"),
+                              edges.contains(u"right"), edges.contains(u"bottom")});
+  }
+  form.installEventFilter(this);
+}
+
+void DockLayout::Dock() {
+  QRect area = form_.rect();
+  for (QWidget* widget : docked_) {
+    const QString align = widget->property("align").toString();
+    if (align == u"bottom") {
+      const int height = widget->height();
+      widget->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+      area.setBottom(area.bottom() - height);
+    } else if (align == u"client") {
+      widget->setGeometry(area);
+    }
+  }
+}
+
+void DockLayout::Arrange() {
+  Dock();
+  for (const Anchored& a : anchored_) {
+    const QSize parent = a.widget->parentWidget()->size();
+    const int dx = parent.width() - a.parentSize.width();
+    const int dy = parent.height() - a.parentSize.height();
+    QRect g = a.reference;
+    if (a.right) {
+      if (a.left) {
+        g.setWidth(std::max(0, a.reference.width() + dx));
+      } else {
+        g.moveLeft(a.reference.left() + dx);
+      }
+    }
+    if (a.bottom) {
+      if (a.top) {
+        g.setHeight(std::max(0, a.reference.height() + dy));
+      } else {
+        g.moveTop(a.reference.top() + dy);
+      }
+    }
+    a.widget->setGeometry(g);
+  }
+}
+
+bool DockLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &form_ && event->type() == QEvent::Resize) Arrange();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vesmarin::app

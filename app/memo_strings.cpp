@@ -1,0 +1,45 @@
+#include "memo_strings.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstddef>
+
+namespace vesmarin::app {
+
+std::string WithCrLfLineEnds(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      result += "\r\n";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+std::string TMemoStrings::Text() const {
+  // toRawText, not toPlainText: the latter turns no-break spaces into spaces.
+  QString raw = memo_.document()->toRawText();
+  const QString lineEnd = QStringLiteral("\r\n");
+  raw.replace(QChar::ParagraphSeparator, lineEnd).replace(QChar::LineSeparator, lineEnd);
+  const QByteArray utf8 = raw.toUtf8();
+  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+void TMemoStrings::SetText(std::string_view text) {
+  const std::string normalised = WithCrLfLineEnds(text);
+  if (normalised == Text()) return;
+  memo_.setPlainText(
+      QString::fromUtf8(normalised.data(), static_cast<qsizetype>(normalised.size())));
+  memo_.moveCursor(QTextCursor::Start);
+  memo_.verticalScrollBar()->setValue(memo_.verticalScrollBar()->minimum());
+}
+
+}  // namespace vesmarin::app

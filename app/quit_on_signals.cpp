@@ -1,0 +1,65 @@
+#include "quit_on_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "vesmarin/exceptions.h"
+
+namespace vesmarin::app {
+namespace {
+
+// The pipe the handler writes to: a signal handler can reach nothing else.
+int signalPipe[2] = {-1, -1};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw Exception(std::string("Cannot create the signal pipe: ") + std::strerror(errno));
+  }
+  notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignals::Quit);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+QuitOnSignals::~QuitOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+  delete notifier_;
+  close(signalPipe[0]);
+  close(signalPipe[1]);
+  signalPipe[0] = signalPipe[1] = -1;
+}
+
+void QuitOnSignals::Quit() {
+  char buffer[64];
+  while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+  }
+  // As when the user closes the window; a modal box open at the time is
+  // closed too, and its nested loop ends.
+  QApplication::closeAllWindows();
+  QApplication::quit();
+}
+
+}  // namespace vesmarin::app

@@ -1,0 +1,22 @@
+// A text strip that reports a click anywhere on it (press and release of the
+// left mouse button over the strip). It never takes the keyboard focus.
+#pragma once
+
+#include <QLabel>
+
+class TStaticText : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TStaticText(QWidget* parent = nullptr);
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};

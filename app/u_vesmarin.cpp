@@ -1,0 +1,123 @@
+#include "u_vesmarin.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "credit_line.h"
+#include "form_layout.h"
+#include "memo_strings.h"
+#include "t_button.h"
+#include "t_static_text.h"
+#include "ui_u_vesmarin.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/string_list.h"
+
+using vesmarin::app::TMemoStrings;
+
+namespace {
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+int PrimaryScreenPixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+}  // namespace
+
+TForm1::TForm1(Services services, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), services_(std::move(services)) {
+  if (!services_.openUrl) {
+    services_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  }
+  ui_->setupUi(this);
+  StaticText1 = ui_->StaticText1;
+  Panel1 = ui_->Panel1;
+  Memo1 = ui_->Memo1;
+  Button1 = ui_->Button1;
+  Memo2 = ui_->Memo2;
+  Memo3 = ui_->Memo3;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+
+  StaticText1->setText(vesmarin::app::CreditLine(VESMARIN_COPYRIGHT_YEAR, AuthorUrl().toString()));
+  ScaleToScreen();
+  layout_ = new vesmarin::app::DockLayout(*this);
+  WireEvents();
+  Memo1->setFocus(Qt::OtherFocusReason);
+  // The window is complete: the creation handler runs now.
+  services_.guard->Invoke([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+QUrl TForm1::AuthorUrl() {
+  return QUrl(QStringLiteral(VESMARIN_AUTHOR_URL));
+}
+
+void TForm1::ScaleToScreen() {
+  // The layout was made at `pixelsPerInch`, where "0" in the window's font is
+  // `textHeight` pixels high. The window's font follows the screen; when its
+  // text height differs, all controls and their fonts follow that height.
+  const int layoutPpi = property("pixelsPerInch").toInt();
+  const int layoutTextHeight = property("textHeight").toInt();
+  const int ppi = services_.pixelsPerInch.value_or(PrimaryScreenPixelsPerInch());
+  const QSize clientSize = size();
+  setProperty("fontPixelHeight",
+              vesmarin::app::MulDiv(property("fontPixelHeight").toInt(), ppi, layoutPpi));
+  vesmarin::app::ApplyFontHeights(*this);
+  const int textHeight = QFontMetrics(font()).height();
+  if (textHeight != layoutTextHeight) {
+    vesmarin::app::ScaleControls(*this, textHeight, layoutTextHeight);
+  }
+  for (QLabel* label : {Label2, Label3}) label->resize(label->sizeHint());
+  resize(clientSize);
+}
+
+void TForm1::WireEvents() {
+  connect(StaticText1, &TStaticText::clicked, this,
+          [this] { services_.guard->Invoke([this] { StaticText1Click(StaticText1); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { services_.guard->Invoke([this] { Button1Click(Button1); }); });
+}
+
+void TForm1::CentreOnPrimaryScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // Before the first show the frame is not known yet; the window manager
+  // adds it around the client area.
+  const QSize outer = frameGeometry().size().expandedTo(size());
+  move(vesmarin::app::CentredPosition(screen->geometry(), outer));
+}
+
+void TForm1::StaticText1Click(QObject*) {
+  services_.openUrl(AuthorUrl());
+}
+
+void TForm1::Button1Click(QObject*) {
+  WaitCursor wait;
+  vesmarin::TStringList list;
+  list.SetText(TMemoStrings(*Memo2).Text());
+  list.CustomSort(vesmarin::CustomCompare);
+  TMemoStrings(*Memo3).SetText(list.Text());
+}
+
+void TForm1::FormCreate(QObject*) {
+  WaitCursor wait;
+  vesmarin::TStringList list;
+  TMemoStrings lines(*Memo2);
+  list.SetText(lines.Text());
+  list.Sort();
+  lines.SetText(list.Text());
+}

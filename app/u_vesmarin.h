@@ -1,0 +1,72 @@
+// TForm1: the main window. Its controls and their settings come from
+// u_vesmarin.ui; this class scales them to the screen, keeps them in place on
+// resize and connects them to the sorts of the ordering library.
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "event_guard.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class TButton;
+class TStaticText;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace vesmarin::app {
+class DockLayout;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // What the window takes from its surroundings; tests put their own in.
+  struct Services {
+    // Runs every event handler; must outlive the window.
+    const vesmarin::app::EventGuard* guard = nullptr;
+    // Hands an address to the desktop's default browser.
+    std::function<void(const QUrl&)> openUrl;
+    // The screen's logical pixels per inch; the primary screen's when empty.
+    std::optional<int> pixelsPerInch;
+  };
+
+  explicit TForm1(Services services, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Moves the window to the centre of the primary screen (first show).
+  void CentreOnPrimaryScreen();
+
+  // The web address the credit line opens.
+  static QUrl AuthorUrl();
+
+ private:
+  void StaticText1Click(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void FormCreate(QObject* Sender);
+
+  void ScaleToScreen();
+  void WireEvents();
+
+  std::unique_ptr<Ui::TForm1> ui_;
+  Services services_;
+  vesmarin::app::DockLayout* layout_ = nullptr;
+
+  // The controls, as created from the layout.
+  TStaticText* StaticText1;
+  QFrame* Panel1;
+  QPlainTextEdit* Memo1;
+  TButton* Button1;
+  QPlainTextEdit* Memo2;
+  QPlainTextEdit* Memo3;
+  QLabel* Label2;
+  QLabel* Label3;
+};
