@@ -25,7 +25,9 @@ namespace {
 
 constexpr std::int32_t kMaxNumber = 2147483647;
 
-constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 constexpr unsigned char Upper(char c) noexcept {
   const auto byte = static_cast<unsigned char>(c);

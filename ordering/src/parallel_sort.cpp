@@ -225,12 +225,34 @@ int CompareUpper(const char* first, std::uint32_t firstLength, const char* secon
   return firstLength < secondLength ? -1 : 1;
 }
 
-// A name cut into its pieces, in place. `head` holds the first 8 bytes of the
-// upper-cased prefix, the first byte highest, zeros after the prefix's end: two
-// heads that differ rank the prefixes, since a prefix's end then meets a
-// non-zero byte of the other one.
+// The upper-cased bytes [begin, end) of `name`, at most 16, packed into two
+// words, the first byte highest, zeros after the end. Two texts whose packed
+// words differ rank as the texts do: where the words first differ, either both
+// hold a byte of their text, or one text has ended and the other has a byte
+// that is not zero there, so the shorter one orders first either way.
+struct Packed {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  auto operator<=>(const Packed&) const = default;
+};
+
+Packed Pack(const std::string& name, std::uint32_t begin, std::uint32_t end) noexcept {
+  Packed packed;
+  const std::uint32_t stop = std::min(end, begin + 16);
+  for (std::uint32_t k = begin; k < stop; ++k) {
+    const std::uint32_t at = k - begin;
+    std::uint64_t& word = at < 8 ? packed.high : packed.low;
+    word |= std::uint64_t{Upper(name[k])} << (56 - 8 * (at % 8));
+  }
+  return packed;
+}
+
+// A name cut into its pieces, in place, with the first 16 bytes of its prefix
+// and of its suffix packed; longer pieces are compared on in the name.
 struct CustomKey {
-  std::uint64_t head;
+  Packed prefixHead;
+  Packed suffixHead;
   const char* name;
   std::uint32_t prefixLength;
   std::uint32_t suffixBegin;
@@ -243,38 +265,47 @@ struct CustomKey {
 
 CustomKey MakeCustomKey(const std::string& name, std::uint32_t index) {
   const auto size = static_cast<std::uint32_t>(name.size());
-  CustomKey key{0, name.data(), 0, size, 0, 0, index};
   std::uint32_t k = 0;
-  while (k < size && !IsDigit(name[k])) {
-    if (k < 8) key.head |= std::uint64_t{Upper(name[k])} << (56 - 8 * k);
-    ++k;
-  }
-  key.prefixLength = k;
+  while (k < size && !IsDigit(name[k])) ++k;
+  const std::uint32_t prefixLength = k;
   std::int64_t value = 0;
   while (k < size && IsDigit(name[k])) {
     if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (name[k] - '0');
     ++k;
   }
-  key.number =
+  const std::int32_t number =
       value > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(value);
-  key.suffixBegin = k;
-  key.suffixLength = size - k;
-  return key;
+  return CustomKey{Pack(name, 0, prefixLength),
+                   Pack(name, k, size),
+                   name.data(),
+                   prefixLength,
+                   k,
+                   size - k,
+                   number,
+                   index};
+}
+
+// The pieces that start at `first` and `second`, whose packed heads are equal:
+// both end within their first 16 bytes, or those agree. The name's bytes are
+// read only when both pieces are longer.
+int CompareAfterHeads(const char* first, std::uint32_t firstLength, const char* second,
+                      std::uint32_t secondLength) noexcept {
+  const std::uint32_t start = std::min({16u, firstLength, secondLength});
+  return CompareUpper(first + start, firstLength - start, second + start, secondLength - start);
 }
 
 int CompareCustomKeys(const CustomKey& first, const CustomKey& second) {
   // A number that does not convert: the comparison raises its error.
   if (first.number < 0 || second.number < 0) return CompareNames(first.Name(), second.Name());
-  if (first.head != second.head) return first.head < second.head ? -1 : 1;
-  // The heads agree on the bytes both prefixes have among their first 8.
-  const std::uint32_t start = std::min({8u, first.prefixLength, second.prefixLength});
-  if (const int order = CompareUpper(first.name + start, first.prefixLength - start,
-                                     second.name + start, second.prefixLength - start)) {
+  if (first.prefixHead != second.prefixHead) return first.prefixHead < second.prefixHead ? -1 : 1;
+  if (const int order =
+          CompareAfterHeads(first.name, first.prefixLength, second.name, second.prefixLength)) {
     return order;
   }
   if (first.number != second.number) return first.number < second.number ? -1 : 1;
-  return CompareUpper(first.name + first.suffixBegin, first.suffixLength,
-                      second.name + second.suffixBegin, second.suffixLength);
+  if (first.suffixHead != second.suffixHead) return first.suffixHead < second.suffixHead ? -1 : 1;
+  return CompareAfterHeads(first.name + first.suffixBegin, first.suffixLength,
+                           second.name + second.suffixBegin, second.suffixLength);
 }
 
 #ifndef _WIN32

@@ -116,7 +116,8 @@ void TStringList::SetLocale(std::string locale) {
 }
 
 const Collation& TStringList::DefaultCollation() const {
-  if (!collation_) collation_ = MakeCollation(locale_ ? *locale_ : UserCollationLocale(), caseSensitive_);
+  if (!collation_)
+    collation_ = MakeCollation(locale_ ? *locale_ : UserCollationLocale(), caseSensitive_);
   return *collation_;
 }
 
@@ -140,12 +141,20 @@ void TStringList::CustomSort(TStringListSortCompare compare) {
   if (sorted_ || items_.size() < 2) return;
   UpdateScope scope(*this);
   QuickSort(
-      0, Count() - 1, [this, compare](int i, int j) { return compare(*this, i, j); },
+      0, Count() - 1,
+      [this, compare](int i, int pivot) {
+        // A comparison that never finds a name equal to itself would let the
+        // scans run off the list.
+        if (!IsValidIndex(i)) Get(i);
+        return compare(*this, i, pivot);
+      },
       [this](int i, int j) {
         std::swap(items_[static_cast<std::size_t>(i)], items_[static_cast<std::size_t>(j)]);
       });
 }
 
-void TStringList::Sort() { CustomSort(DefaultCompare); }
+void TStringList::Sort() {
+  CustomSort(DefaultCompare);
+}
 
 }  // namespace vesmarin

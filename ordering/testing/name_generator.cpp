@@ -14,7 +14,9 @@ class Generator {
   std::size_t Below(std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
   }
-  bool Chance(double share) { return std::uniform_real_distribution<double>(0, 1)(random_) < share; }
+  bool Chance(double share) {
+    return std::uniform_real_distribution<double>(0, 1)(random_) < share;
+  }
 
   template <std::size_t N>
   std::string_view Pick(const std::array<std::string_view, N>& choices) {
@@ -30,15 +32,15 @@ class Generator {
   std::string Name(double nonAscii) {
     static constexpr std::array<std::string_view, 6> kExtensions{".jpg", ".png", ".gif",
                                                                  ".pdf", ".txt", ".JPG"};
-    static constexpr std::array<std::string_view, 6> kWords{"photo", "scan", "Report",
+    static constexpr std::array<std::string_view, 6> kWords{"photo",   "scan",  "Report",
                                                             "holiday", "track", "draft"};
-    static constexpr std::array<std::string_view, 5> kForeign{"café", "Ärger", "naïve",
-                                                              "Øresund", "résumé"};
+    static constexpr std::array<std::string_view, 5> kForeign{"café", "Ärger", "naïve", "Øresund",
+                                                              "résumé"};
     std::string name;
     switch (Below(6)) {
       case 0:  // IMG_20230704_1532.jpg
-        name = std::string(Pick(std::array<std::string_view, 3>{"IMG_", "img_", "DSC"})) +
-               "20" + Number(25, 2) + Number(12, 2) + Number(28, 2) + "_" + Number(2359, 4);
+        name = std::string(Pick(std::array<std::string_view, 3>{"IMG_", "img_", "DSC"})) + "20" +
+               Number(25, 2) + Number(12, 2) + Number(28, 2) + "_" + Number(2359, 4);
         break;
       case 1:  // photo 12 (3).png
         name = std::string(Pick(kWords)) + " " + Number(200) +
@@ -53,8 +55,8 @@ class Generator {
                Number(28, 2);
         break;
       case 4:  // track007, chapter 2.10
-        name = std::string(Pick(kWords)) + Number(999, static_cast<int>(Below(4))) + "." +
-               Number(20);
+        name =
+            std::string(Pick(kWords)) + Number(999, static_cast<int>(Below(4))) + "." + Number(20);
         break;
       default:  // a name without digits
         name = std::string(Pick(kWords)) + "_" + std::string(Pick(kWords));
@@ -69,8 +71,10 @@ class Generator {
   std::string Variant(std::string name) {
     if (Chance(0.5)) {
       for (char& c : name) {
-        if (c >= 'a' && c <= 'z' && Chance(0.5)) c = static_cast<char>(c - 0x20);
-        else if (c >= 'A' && c <= 'Z' && Chance(0.5)) c = static_cast<char>(c + 0x20);
+        if (c >= 'a' && c <= 'z' && Chance(0.5))
+          c = static_cast<char>(c - 0x20);
+        else if (c >= 'A' && c <= 'Z' && Chance(0.5))
+          c = static_cast<char>(c + 0x20);
       }
     } else {
       const std::size_t digit = name.find_first_of("0123456789");
