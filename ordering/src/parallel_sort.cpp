@@ -19,9 +19,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -127,7 +129,7 @@ class PartQueue {
 // The quicksort steps over `keys`, compare(a, b) giving the sign that the
 // list's comparison gives for the names of a and b.
 template <class Key, class Compare>
-void SortKeys(std::vector<Key>& keys, const Compare& compare, unsigned threads) {
+void SortKeys(std::span<Key> keys, const Compare& compare, unsigned threads) {
   const int right = static_cast<int>(keys.size()) - 1;
   if (right < 1) return;
   auto comparePositions = [&keys, &compare](int i, int j) {
@@ -179,14 +181,23 @@ void SortKeys(std::vector<Key>& keys, const Compare& compare, unsigned threads) 
   queue.RethrowError();
 }
 
-// Puts the items of `list` into the order of `keys`, whose `index` is each
-// name's position before the sort.
+// Room for `count` keys, left unset so that the threads that make the keys
+// are the first to touch their memory.
 template <class Key>
-void ApplyOrder(TStringList& list, const std::vector<Key>& keys) {
+std::unique_ptr<Key[]> KeyBuffer(std::size_t count) {
+  static_assert(std::is_trivially_default_constructible_v<Key>);
+  return std::unique_ptr<Key[]>(new Key[count]);
+}
+
+// Puts the items of `list` into the order of `keys`, whose `index` is each
+// name's position before the sort, moving them on `threads` threads.
+template <class Key>
+void ApplyOrder(TStringList& list, std::span<const Key> keys, unsigned threads) {
   std::vector<TStringList::Item>& items = list.Items();
-  std::vector<TStringList::Item> sorted;
-  sorted.reserve(items.size());
-  for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+  std::vector<TStringList::Item> sorted(items.size());
+  ForEachSlice(keys.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) sorted[k] = std::move(items[keys[k].index]);
+  });
   items.swap(sorted);
 }
 
@@ -231,14 +242,14 @@ int CompareUpper(const char* first, std::uint32_t firstLength, const char* secon
 // hold a byte of their text, or one text has ended and the other has a byte
 // that is not zero there, so the shorter one orders first either way.
 struct Packed {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
+  std::uint64_t high;
+  std::uint64_t low;
 
   auto operator<=>(const Packed&) const = default;
 };
 
 Packed Pack(const std::string& name, std::uint32_t begin, std::uint32_t end) noexcept {
-  Packed packed;
+  Packed packed{0, 0};
   const std::uint32_t stop = std::min(end, begin + 16);
   for (std::uint32_t k = begin; k < stop; ++k) {
     const std::uint32_t at = k - begin;
@@ -363,7 +374,7 @@ struct CollatorCloser {
 // False when one of them cannot be made.
 bool MakeCollationKeys(const UCollator* collator, const std::vector<TStringList::Item>& items,
                        std::size_t begin, std::size_t end, KeyArena& arena,
-                       std::vector<CollationKey>& keys) {
+                       std::span<CollationKey> keys) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCollator, CollatorCloser> clone(ucol_clone(collator, &status));
   if (U_FAILURE(status) || !clone) return false;
@@ -415,14 +426,15 @@ void ParallelCustomSort(TStringList& list, unsigned threads) {
   }
   UpdateBracket bracket(list);
   threads = ThreadCount(threads, items.size());
-  std::vector<CustomKey> keys(items.size());
+  const std::unique_ptr<CustomKey[]> buffer = KeyBuffer<CustomKey>(items.size());
+  const std::span<CustomKey> keys(buffer.get(), items.size());
   ForEachSlice(items.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       keys[k] = MakeCustomKey(items[k].name, static_cast<std::uint32_t>(k));
     }
   });
   SortKeys(keys, CompareCustomKeys, threads);
-  ApplyOrder(list, keys);
+  ApplyOrder<CustomKey>(list, keys, threads);
 }
 
 void ParallelDefaultSort(TStringList& list, unsigned threads) {
@@ -432,7 +444,8 @@ void ParallelDefaultSort(TStringList& list, unsigned threads) {
   if (collation != nullptr) {
     const std::vector<TStringList::Item>& items = list.Items();
     threads = ThreadCount(threads, items.size());
-    std::vector<CollationKey> keys(items.size());
+    const std::unique_ptr<CollationKey[]> buffer = KeyBuffer<CollationKey>(items.size());
+    const std::span<CollationKey> keys(buffer.get(), items.size());
     std::vector<KeyArena> arenas(threads);
     std::vector<char> made(threads, 0);
     ForEachSlice(items.size(), threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
@@ -441,7 +454,7 @@ void ParallelDefaultSort(TStringList& list, unsigned threads) {
     if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
       UpdateBracket bracket(list);
       SortKeys(keys, CompareCollationKeys, threads);
-      ApplyOrder(list, keys);
+      ApplyOrder<CollationKey>(list, keys, threads);
       return;
     }
   }
