@@ -1,0 +1,125 @@
+// vesmarin-sort on names that are not valid UTF-8: truncated and overlong
+// sequences, surrogates, bytes that never occur in UTF-8, lone continuation
+// bytes and Latin-1 text. Every byte comes out as it went in, in both orders,
+// with either line end and in any locale, an undecodable one included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tool_process.h"
+#include "vesmarin/string_list.h"
+
+namespace vesmarin::cli {
+namespace {
+
+using testing::RunTool;
+using testing::ToolRun;
+
+const std::string kTool = VESMARIN_SORT_PATH;
+
+// Each name is invalid UTF-8 in its own way; none ties with another in the
+// custom order.
+const std::vector<std::string> kNames{
+    "caf\xe9",      // Latin-1 é
+    "CAF\xc3\xa9",  // valid UTF-8 é, for contrast
+    "\xff"
+    "1",                  // a byte UTF-8 never uses
+    "\xc3",               // a sequence cut short at the end of the name
+    "a\x80",              // a lone continuation byte
+    "A2\xed\xa0\x80",     // an encoded surrogate
+    "A10\xc0\xaf",        // an overlong '/'
+    "\xe9t\xe9",          // Latin-1 été
+    "\xf4\x90\x80\x80z",  // above U+10FFFF
+    "\xe2\x82"
+    "3\xe2\x82"  // cut short twice, around a digit
+};
+
+std::string Lines(const std::vector<std::string>& names, const std::string& lineEnd) {
+  std::string text;
+  for (const std::string& name : names) text += name + lineEnd;
+  return text;
+}
+
+std::vector<std::string> SortedLines(const std::string& out, const std::string& lineEnd) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find(lineEnd, at);
+    if (end == std::string::npos) break;
+    lines.push_back(out.substr(at, end - at));
+    at = end + lineEnd.size();
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The custom order by its rules: ASCII a-z fold, every other byte ranks by
+// its unsigned value, a prefix that is a leading part of another orders first.
+TEST(InvalidUtf8Test, CustomOrderRanksTheBytesAsTheyStand) {
+  const ToolRun run = RunTool(kTool, {}, Lines(kNames, "\r\n"), {"LC_ALL=en_US.UTF-8"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            Lines({"A2\xed\xa0\x80", "A10\xc0\xaf", "a\x80", "CAF\xc3\xa9", "caf\xe9", "\xc3",
+                   "\xe2\x82"
+                   "3\xe2\x82",
+                   "\xe9t\xe9", "\xf4\x90\x80\x80z",
+                   "\xff"
+                   "1"},
+                  "\n"));
+}
+
+struct LocaleCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  std::string environment;  // the child's LC_ALL=...
+  std::string locale;       // the collation the same sort in the library uses
+};
+
+class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> {};
+
+// The default order keeps every byte and agrees with the library's default
+// sort of the same names, also when the locale's own name is not UTF-8.
+TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
+  const LocaleCase& c = GetParam();
+  std::vector<std::string> arguments{"--order=default", "--crlf"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const ToolRun run = RunTool(kTool, arguments, Lines(kNames, "\n"), {c.environment});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> names = kNames;
+  std::sort(names.begin(), names.end());
+  EXPECT_TRUE(SortedLines(run.out, "\r\n") == names) << "bytes lost, added or changed";
+
+  TStringList list;
+  list.SetLocale(c.locale);
+  for (const std::string& name : kNames) list.Add(name);
+  list.Sort();
+  EXPECT_TRUE(run.out == list.Text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, InvalidUtf8DefaultOrderTest,
+    ::testing::Values(LocaleCase{"English", {}, "LC_ALL=en_US.UTF-8", "en_US"},
+                      LocaleCase{"Swedish", {}, "LC_ALL=sv_SE.UTF-8", "sv_SE"},
+                      LocaleCase{"Root", {}, "LC_ALL=C", ""},
+                      LocaleCase{"LocaleNameNotUtf8", {}, "LC_ALL=\xff\xfe", "\xff\xfe"},
+                      LocaleCase{"LocaleOptionNotUtf8", {"--locale=\xc3"}, "LC_ALL=C", "\xc3"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+// The conversion error names the digit run, whatever bytes stand around it.
+TEST(InvalidUtf8Test, ConversionErrorAmongInvalidBytes) {
+  const ToolRun run = RunTool(kTool, {},
+                              "\xff"
+                              "a\n\xc3"
+                              "99999999999\xc3\n\x80"
+                              "1\n",
+                              {"LC_ALL=en_US.UTF-8"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vesmarin-sort: '99999999999' is not a valid integer value\n");
+}
+
+}  // namespace
+}  // namespace vesmarin::cli
