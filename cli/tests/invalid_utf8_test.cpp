@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct LocaleCase {
   std::string environment;  // the child's LC_ALL=...
   std::string locale;       // the collation the same sort in the library uses
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ struct DigitRunCase {
   std::string run;      // the first digit run, after "A"
   std::string message;  // "" when it converts
 };
+
+void PrintTo(const DigitRunCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class MillionDigitRunTest : public ::testing::TestWithParam<DigitRunCase> {};
 
@@ -222,6 +227,10 @@ struct BlankCase {
   std::string lineEnd;
   int namesPerEnd;  // empty names each line end stands for
 };
+
+void PrintTo(const BlankCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class BlankLinesTest : public ::testing::TestWithParam<BlankCase> {};
 
