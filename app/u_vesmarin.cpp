@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 #include <cmath>
 
 #include "credit_line.h"
@@ -29,6 +31,15 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The height of the text "0" in whole pixels as the layout counts it: ascent
+// and descent each rounded up, as the platform the layout was made on
+// measures a character cell (QFontMetrics::height rounds each to the nearest
+// pixel instead, which gives 12 rather than 13 for an 11-pixel Arial).
+int TextHeight(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  return static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+}
+
 int PrimaryScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
@@ -51,6 +62,9 @@ TForm1::TForm1(Services services, QWidget* parent)
   Label2 = ui_->Label2;
   Label3 = ui_->Label3;
 
+  // A tight inner margin, like a native edit control's: the explanatory text
+  // fills Memo1 to its last line at 96 pixels per inch too.
+  for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3}) memo->document()->setDocumentMargin(1);
   StaticText1->setText(vesmarin::app::CreditLine(VESMARIN_COPYRIGHT_YEAR, AuthorUrl().toString()));
   ScaleToScreen();
   layout_ = new vesmarin::app::DockLayout(*this);
@@ -77,7 +91,7 @@ void TForm1::ScaleToScreen() {
   setProperty("fontPixelHeight",
               vesmarin::app::MulDiv(property("fontPixelHeight").toInt(), ppi, layoutPpi));
   vesmarin::app::ApplyFontHeights(*this);
-  const int textHeight = QFontMetrics(font()).height();
+  const int textHeight = TextHeight(font());
   if (textHeight != layoutTextHeight) {
     vesmarin::app::ScaleControls(*this, textHeight, layoutTextHeight);
   }

@@ -139,8 +139,20 @@ class TForm1Test : public QObject {
     const Harness h(ppi);
     h.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
-    for (QTextBlock block = h.Memo(1)->document()->begin(); block.isValid(); block = block.next()) {
+    QPlainTextEdit* memo1 = h.Memo(1);
+    for (QTextBlock block = memo1->document()->begin(); block.isValid(); block = block.next()) {
       QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
+    }
+    // The whole text shows, down to its last line (at 144 the layout itself
+    // reaches below the window, which cuts it off).
+    if (ppi <= 120) {
+      QTextCursor last(memo1->document()->findBlockByNumber(26));
+      QCOMPARE(last.block().text(), QStringLiteral("and to put it into the right-hand list."));
+      const int glyphsEnd = memo1->cursorRect(last).top() + memo1->fontMetrics().height();
+      QVERIFY2(glyphsEnd <= memo1->viewport()->height(),
+               qPrintable(QStringLiteral("line 27 ends at %1, the memo shows %2 pixels")
+                              .arg(glyphsEnd)
+                              .arg(memo1->viewport()->height())));
     }
   }
 
@@ -472,13 +484,15 @@ class TForm1Test : public QObject {
     QTest::addColumn<QRect>("memo1");
     QTest::addColumn<QRect>("button1");
     QTest::addColumn<int>("stripHeight");
-    // Liberation Sans: "0" is 12, 16 and 19 pixels high at 11, 14 and 17.
-    QTest::newRow("96") << 96 << 11 << 14 << 13 << QRect(8, 24, 323, 451) << QRect(492, 132, 56, 55)
-                        << 17;
+    // Liberation Sans at 11, 14 and 17 pixels: "0" is 13, 16 and 20 pixels
+    // high (ascent and descent rounded up), so the controls scale by 13/16,
+    // 1 and 20/16.
+    QTest::newRow("96") << 96 << 11 << 15 << 14 << QRect(8, 26, 350, 488) << QRect(533, 143, 61, 59)
+                        << 19;
     QTest::newRow("120") << 120 << 14 << 18 << 17 << QRect(10, 32, 431, 601)
                          << QRect(656, 176, 75, 73) << 23;
-    QTest::newRow("144") << 144 << 17 << 21 << 20 << QRect(12, 38, 512, 714)
-                         << QRect(779, 209, 89, 87) << 27;
+    QTest::newRow("144") << 144 << 17 << 23 << 21 << QRect(13, 40, 539, 751)
+                         << QRect(820, 220, 94, 91) << 29;
   }
   void scaling() {
     QFETCH(int, ppi);
