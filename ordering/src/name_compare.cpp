@@ -23,42 +23,58 @@
 namespace vesmarin {
 namespace {
 
-constexpr std::int32_t kMaxNumber = 2147483647;
-
 constexpr bool IsDigit(char c) noexcept {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned char>(c - '0') < 10;
 }
+
+std::size_t FindDigit(std::string_view name, std::size_t k) noexcept {
+  while (k < name.size() && !IsDigit(name[k])) ++k;
+  return k;
+}
+
+// A value above 2147483647 has at least ten significant digits.
+constexpr std::size_t kLongestNumber = 10;
 
 constexpr unsigned char Upper(char c) noexcept {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 0x20) : byte;
 }
 
-std::size_t FindDigit(std::string_view name, std::size_t from) noexcept {
-  while (from < name.size() && !IsDigit(name[from])) ++from;
-  return from;
-}
-
+// A digit run without its leading zeros; the empty run has the value 0.
+// Values compare by length first, then digit by digit.
 struct DigitRun {
-  std::size_t end;  // one past the run's last digit
-  std::int32_t value;
+  std::string_view significant;
+  std::size_t end;  // one past the run's last digit, in the name
 };
 
-// Reads the digit run that starts at `begin` (the empty run at the name's end
-// has the value 0). The value stops growing once it is too large; the rest of
-// the run is only scanned, for the message.
-DigitRun ReadDigitRun(std::string_view name, std::size_t begin) {
-  std::size_t end = begin;
-  std::int64_t value = 0;
-  while (end < name.size() && IsDigit(name[end])) {
-    if (value <= kMaxNumber) value = value * 10 + (name[end] - '0');
-    ++end;
+[[noreturn, gnu::noinline]] void ThrowConvertError(std::string_view run) {
+  throw EConvertError("'" + std::string(run) + "' is not a valid integer value");
+}
+
+// Throws EConvertError naming the whole run [begin, end) when the value of its
+// significant digits [digits, end) is above 2147483647.
+inline void CheckNumber(std::string_view name, std::size_t begin, std::size_t digits,
+                        std::size_t end) {
+  if (end - digits >= kLongestNumber &&
+      (end - digits > kLongestNumber || name.substr(digits, end - digits) > "2147483647")) {
+    ThrowConvertError(name.substr(begin, end - begin));
   }
-  if (value > kMaxNumber) {
-    throw EConvertError("'" + std::string(name.substr(begin, end - begin)) +
-                        "' is not a valid integer value");
-  }
-  return {end, static_cast<std::int32_t>(value)};
+}
+
+// Reads the digit run that starts at `begin` and checks its value.
+[[gnu::always_inline]] inline DigitRun ReadDigitRun(std::string_view name, std::size_t begin) {
+  std::size_t digits = begin;
+  while (digits < name.size() && name[digits] == '0') ++digits;
+  std::size_t end = digits;
+  while (end < name.size() && IsDigit(name[end])) ++end;
+  CheckNumber(name, begin, digits, end);
+  return {name.substr(digits, end - digits), end};
+}
+
+std::int32_t Value(std::string_view significant) noexcept {
+  std::int32_t value = 0;
+  for (const char digit : significant) value = value * 10 + (digit - '0');
+  return value;
 }
 
 std::string UpperCase(std::string_view text) {
@@ -71,6 +87,7 @@ std::string UpperCase(std::string_view text) {
 int CompareUpper(std::string_view first, std::string_view second) noexcept {
   const std::size_t common = first.size() < second.size() ? first.size() : second.size();
   for (std::size_t k = 0; k < common; ++k) {
+    if (first[k] == second[k]) continue;
     const unsigned char a = Upper(first[k]);
     const unsigned char b = Upper(second[k]);
     if (a != b) return a < b ? -1 : 1;
@@ -86,16 +103,18 @@ void SplitName(std::string_view name, std::string& prefix, std::int32_t& number,
   const std::size_t digit = FindDigit(name, 0);
   const DigitRun run = ReadDigitRun(name, digit);
   prefix = UpperCase(name.substr(0, digit));
-  number = run.value;
+  number = Value(run.significant);
   suffix = UpperCase(name.substr(run.end));
 }
 
 int CompareNames(std::string_view first, std::string_view second) {
   // The prefixes, in step, up to the first byte that decides or the end of
-  // either prefix.
+  // either prefix. Equal bytes need no folding.
+  const std::size_t common = first.size() < second.size() ? first.size() : second.size();
   std::size_t k = 0;
   int order = 0;
   for (;; ++k) {
+    while (k < common && first[k] == second[k] && !IsDigit(first[k])) ++k;
     const bool firstEnds = k == first.size() || IsDigit(first[k]);
     const bool secondEnds = k == second.size() || IsDigit(second[k]);
     if (firstEnds || secondEnds) {
@@ -109,12 +128,31 @@ int CompareNames(std::string_view first, std::string_view second) {
       break;
     }
   }
-  // Even when the prefixes decide, both numbers must convert.
-  const DigitRun firstRun = ReadDigitRun(first, FindDigit(first, k));
-  const DigitRun secondRun = ReadDigitRun(second, FindDigit(second, k));
-  if (order != 0) return order;
-  if (firstRun.value != secondRun.value) return firstRun.value < secondRun.value ? -1 : 1;
-  return CompareUpper(first.substr(firstRun.end), second.substr(secondRun.end));
+  if (order != 0) {
+    // Even when the prefixes decide, both numbers must convert; fewer than
+    // ten bytes after k cannot hold a number too large.
+    if (first.size() - k >= kLongestNumber) ReadDigitRun(first, FindDigit(first, k));
+    if (second.size() - k >= kLongestNumber) ReadDigitRun(second, FindDigit(second, k));
+    return order;
+  }
+  // Both digit runs start at k: past their leading zeros, walk them in step,
+  // keeping the first digit that differs, to the end of both.
+  std::size_t i = k, j = k;
+  while (i < first.size() && first[i] == '0') ++i;
+  while (j < second.size() && second[j] == '0') ++j;
+  const std::size_t firstDigits = i, secondDigits = j;
+  int digits = 0;
+  for (; i < first.size() && j < second.size() && IsDigit(first[i]) && IsDigit(second[j]);
+       ++i, ++j) {
+    if (digits == 0 && first[i] != second[j]) digits = first[i] < second[j] ? -1 : 1;
+  }
+  while (i < first.size() && IsDigit(first[i])) ++i;
+  while (j < second.size() && IsDigit(second[j])) ++j;
+  CheckNumber(first, k, firstDigits, i);
+  CheckNumber(second, k, secondDigits, j);
+  if (i - firstDigits != j - secondDigits) return i - firstDigits < j - secondDigits ? -1 : 1;
+  if (digits != 0) return digits;
+  return CompareUpper(first.substr(i), second.substr(j));
 }
 
 int CustomCompare(const TStringList& list, int index1, int index2) {
