@@ -7,6 +7,11 @@ VESMARIN_RUN_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils)
+# To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
+# the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
+# locale, Python natsort and gnuplot for the plot.
+VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales time
+  python3-natsort gnuplot-nox)
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

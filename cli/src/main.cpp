@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -53,19 +55,24 @@ int Run(const Options& options) {
                                          : std::string("vesmarin-sort " VESMARIN_VERSION "\n"));
     return 0;
   }
-  TStringList list;
-  if (options.locale) list.SetLocale(*options.locale);
+  const unsigned cores = AvailableCores();
+  auto list = std::make_unique<TStringList>();
+  if (options.locale) list->SetLocale(*options.locale);
   {
     const std::string text = ReadInputs(options.files);
-    FillNameList(text, list);
+    FillNameList(text, *list, cores);
   }
   if (options.order == Order::kCustom) {
-    ParallelCustomSort(list, AvailableCores());
+    ParallelCustomSort(*list, cores);
   } else {
-    ParallelDefaultSort(list, AvailableCores());
+    ParallelDefaultSort(*list, cores);
   }
-  WriteNames(list, options.crlf ? LineEnd::kCrLf : LineEnd::kLf, STDOUT_FILENO);
-  return 0;
+  WriteNames(*list, options.crlf ? LineEnd::kCrLf : LineEnd::kLf, STDOUT_FILENO, cores);
+  // Done: the process ends here and the system takes back the list's memory
+  // at once, instead of freeing its names one by one. Standard output is
+  // written unbuffered, so nothing is lost.
+  std::fflush(stderr);
+  std::_Exit(0);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "cli_errors.h"
+#include "slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
+// Below this many bytes one thread reads the names faster than several.
+constexpr std::size_t kParallelFillSize = 1 << 20;
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
@@ -34,6 +38,18 @@ class Descriptor {
 
  private:
   int fd_;
+};
+
+// The list's update bracket for the lifetime of the scope.
+class UpdateBracket {
+ public:
+  explicit UpdateBracket(TStringList& list) : list_(list) { list_.BeginUpdate(); }
+  ~UpdateBracket() { list_.EndUpdate(); }
+  UpdateBracket(const UpdateBracket&) = delete;
+  UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+ private:
+  TStringList& list_;
 };
 
 }  // namespace
@@ -79,13 +95,40 @@ std::string ReadInputs(const std::vector<std::string>& paths) {
   return text;
 }
 
-void FillNameList(std::string_view text, TStringList& list) {
-  const std::string_view read = text.substr(0, std::min(text.find('\0'), text.size()));
-  const auto lineEnds =
-      std::count_if(read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; });
+void FillNameList(std::string_view text, TStringList& list, unsigned threads) {
+  text = text.substr(0, std::min(text.find('\0'), text.size()));
+  std::vector<std::size_t> cuts{0};
+  if (text.size() >= kParallelFillSize) {
+    for (unsigned slice = 1; slice < threads; ++slice) {
+      const std::size_t lineEnd =
+          text.find('\n', std::max(text.size() / threads * slice, cuts.back()));
+      if (lineEnd == std::string_view::npos) break;
+      cuts.push_back(lineEnd + 1);
+    }
+  }
+  cuts.push_back(text.size());
+  if (cuts.size() == 2) {
+    const auto lineEnds =
+        std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+    // SetText keeps the room when it empties the list.
+    list.Items().reserve(static_cast<std::size_t>(lineEnds) + 1);
+    list.SetText(text);
+    return;
+  }
+  const auto slices = static_cast<unsigned>(cuts.size() - 1);
+  std::vector<TStringList> parts(slices);
+  RunSlices(slices, [&](unsigned slice) {
+    parts[slice].SetText(text.substr(cuts[slice], cuts[slice + 1] - cuts[slice]));
+  });
+  std::size_t count = 0;
+  for (const TStringList& part : parts) count += part.Items().size();
+  const UpdateBracket bracket(list);
   list.Clear();
-  list.Items().reserve(static_cast<std::size_t>(lineEnds) + 1);
-  list.SetText(text);
+  std::vector<TStringList::Item>& items = list.Items();
+  items.reserve(count);
+  for (TStringList& part : parts) {
+    std::move(part.Items().begin(), part.Items().end(), std::back_inserter(items));
+  }
 }
 
 }  // namespace vesmarin::cli

@@ -23,7 +23,9 @@ std::string ReadInputs(const std::vector<std::string>& paths);
 
 // Fills `list` from `text` exactly as TStringList::SetText does (CR LF, a lone
 // CR and a lone LF end a line, NUL ends the text, a line end at the very end
-// adds no empty name), with room for its names made in advance.
-void FillNameList(std::string_view text, TStringList& list);
+// adds no empty name), in one update bracket. A long text is cut right after
+// an LF into up to `threads` slices, since a line starts there whatever came
+// before; each slice is read by SetText on its own thread.
+void FillNameList(std::string_view text, TStringList& list, unsigned threads = 1);
 
 }  // namespace vesmarin::cli

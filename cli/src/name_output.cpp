@@ -2,17 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli_errors.h"
+#include "slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 20;
+// Names a block holds: some megabytes of text.
+constexpr std::size_t kNamesPerBlock = 1 << 16;
 
 }  // namespace
 
@@ -29,25 +33,27 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-void WriteNames(const TStringList& list, LineEnd lineEnd, int fd) {
+void WriteNames(const TStringList& list, LineEnd lineEnd, int fd, unsigned threads) {
   const std::string_view end = lineEnd == LineEnd::kCrLf ? "\r\n" : "\n";
-  std::string block;
-  block.reserve(kBlockSize);
-  for (const TStringList::Item& item : list.Items()) {
-    if (block.size() + item.name.size() + end.size() > kBlockSize) {
-      WriteAll(fd, block);
+  const std::vector<TStringList::Item>& items = list.Items();
+  if (threads == 0) threads = 1;
+  std::vector<std::string> blocks(threads);
+  // A round: up to `threads` blocks of kNamesPerBlock names, made at once.
+  for (std::size_t first = 0; first < items.size(); first += threads * kNamesPerBlock) {
+    const std::size_t last = std::min(items.size(), first + threads * kNamesPerBlock);
+    const auto used = static_cast<unsigned>((last - first + kNamesPerBlock - 1) / kNamesPerBlock);
+    RunSlices(used, [&](unsigned slice) {
+      std::string& block = blocks[slice];
       block.clear();
-      // A name longer than a block goes out by itself.
-      if (item.name.size() >= kBlockSize) {
-        WriteAll(fd, item.name);
-        WriteAll(fd, end);
-        continue;
+      const std::size_t begin = first + slice * kNamesPerBlock;
+      const std::size_t stop = std::min(last, begin + kNamesPerBlock);
+      for (std::size_t k = begin; k < stop; ++k) {
+        block += items[k].name;
+        block += end;
       }
-    }
-    block += item.name;
-    block += end;
+    });
+    for (unsigned slice = 0; slice < used; ++slice) WriteAll(fd, blocks[slice]);
   }
-  WriteAll(fd, block);
 }
 
 }  // namespace vesmarin::cli

@@ -17,7 +17,8 @@ enum class LineEnd { kLf, kCrLf };
 void WriteAll(int fd, std::string_view bytes);
 
 // Writes every name of `list`, in list order, each followed by `lineEnd`, to
-// `fd` in large blocks. With kCrLf the bytes are those of list.Text().
-void WriteNames(const TStringList& list, LineEnd lineEnd, int fd);
+// `fd` in large blocks. With kCrLf the bytes are those of list.Text(). Up to
+// `threads` threads put the blocks together; this thread writes them, in order.
+void WriteNames(const TStringList& list, LineEnd lineEnd, int fd, unsigned threads = 1);
 
 }  // namespace vesmarin::cli

@@ -41,15 +41,16 @@
 namespace vesmarin {
 namespace {
 
-// Below this many names one thread sorts faster than several.
-constexpr std::size_t kParallelMinimum = 1 << 14;
+// Each thread gets this many names at least: below that, starting a thread
+// costs more than it saves.
+constexpr std::size_t kNamesPerThread = 1 << 11;
 // Parts shorter than this are sorted by one thread without further cutting.
 constexpr int kSmallestSharedPart = 1 << 12;
 
 unsigned ThreadCount(unsigned threads, std::size_t count) {
   if (threads == 0) threads = std::thread::hardware_concurrency();
-  if (threads == 0 || count < kParallelMinimum) return 1;
-  return threads;
+  const std::size_t most = count / kNamesPerThread;
+  return static_cast<unsigned>(std::clamp<std::size_t>(most, 1, std::max(threads, 1u)));
 }
 
 // Runs work(slice, begin, end) on `slices` threads (the caller's among them),
@@ -433,7 +434,9 @@ void ParallelCustomSort(TStringList& list, unsigned threads) {
       keys[k] = MakeCustomKey(items[k].name, static_cast<std::uint32_t>(k));
     }
   });
-  SortKeys(keys, CompareCustomKeys, threads);
+  SortKeys(
+      keys, [](const CustomKey& a, const CustomKey& b) { return CompareCustomKeys(a, b); },
+      threads);
   ApplyOrder<CustomKey>(list, keys, threads);
 }
 
@@ -453,7 +456,10 @@ void ParallelDefaultSort(TStringList& list, unsigned threads) {
     });
     if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
       UpdateBracket bracket(list);
-      SortKeys(keys, CompareCollationKeys, threads);
+      SortKeys(
+          keys,
+          [](const CollationKey& a, const CollationKey& b) { return CompareCollationKeys(a, b); },
+          threads);
       ApplyOrder<CollationKey>(list, keys, threads);
       return;
     }

@@ -78,13 +78,14 @@ std::string CaseName(const ::testing::TestParamInfo<ListCase>& info) {
   return info.param.label;
 }
 
-// Above 16384 names the sorts run on several threads; below, on one.
+// From 4096 names on the sorts use several threads, one for every 2048 names
+// at most; below, one.
 const ListCase kLists[] = {
     {"Empty", 0, 1, 0.0, false, 4},
     {"OneName", 1, 2, 0.0, false, 4},
     {"TwoNames", 2, 3, 0.5, false, 4},
     {"Small", 300, 4, 0.3, false, 1},
-    {"SmallAllCores", 3000, 5, 0.5, true, 0},
+    {"SmallAllCores", 6000, 5, 0.5, true, 0},
     {"LargeOneThread", 40000, 6, 0.15, false, 1},
     {"LargeTwoThreads", 40000, 7, 0.6, true, 2},
     {"LargeManyTies", 100000, 8, 0.8, false, 8},
