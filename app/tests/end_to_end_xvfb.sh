@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb: installs the program from the build tree, starts it,
 # waits for its window "Vesmarin", saves screenshots at 96 and 120 pixels per
-# inch, and checks the exit codes: 0 after SIGTERM, 1 with one line on
-# standard error when the display goes away.
+# inch, and checks the exit codes: 0 after SIGTERM, SIGINT and SIGHUP, and 1
+# with one line on standard error when the display goes away.
 # Usage: end_to_end_xvfb.sh BUILD-DIR OUTPUT-DIR GRAB-PROGRAM
 # Exits 77 (skipped) when Xvfb is not installed.
 set -euo pipefail
@@ -63,20 +63,30 @@ wait_for_window() {
 }
 
 start_xvfb
-for ppi in 96 120; do
+# Each run ends by another of the signals that end the program like closing
+# its window; the last run takes no screenshot.
+for run in 96:TERM 120:INT 96:HUP; do
+  ppi=${run%:*} signal=${run#*:}
   QT_FONT_DPI=$ppi "$prefix/bin/vesmarin" 2>"$out/stderr-$ppi.log" &
   app_pid=$!
   geometry=$(wait_for_window)
   echo "window at $ppi ppi: $geometry (x y width height)"
-  sleep 1  # let the first paint settle
-  # shellcheck disable=SC2086
-  "$grab" "$out/vesmarin-$ppi.png" $geometry
-  kill -TERM "$app_pid"
+  if [ "$signal" != HUP ]; then
+    sleep 1  # let the first paint settle
+    # shellcheck disable=SC2086
+    "$grab" "$out/vesmarin-$ppi.png" $geometry
+    echo "screenshot $out/vesmarin-$ppi.png"
+  fi
+  kill -"$signal" "$app_pid"
   status=0
   wait "$app_pid" || status=$?
   app_pid=
-  [ "$status" -eq 0 ] || { echo "FAIL: exit code $status after SIGTERM" >&2; cat "$out/stderr-$ppi.log" >&2; exit 1; }
-  echo "ok: exit code 0 after SIGTERM; screenshot $out/vesmarin-$ppi.png"
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit code $status after SIG$signal" >&2
+    cat "$out/stderr-$ppi.log" >&2
+    exit 1
+  fi
+  echo "ok: exit code 0 after SIG$signal"
 done
 
 # The display goes away under the running program.

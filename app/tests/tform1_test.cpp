@@ -1,7 +1,6 @@
 // The real TForm1 on the offscreen platform, its controls found by their
 // object names: contents, the three handlers, keyboard, layout and scaling.
 #include <QApplication>
-#include <QDate>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -390,8 +389,7 @@ class TForm1Test : public QObject {
     QCOMPARE(strip->geometry(), QRect(0, 662, 968, 23));
     QVERIFY(strip->text().contains(u"the Vesmarin authors"));
     QVERIFY(strip->text().contains(QStringLiteral(VESMARIN_AUTHOR_URL)));
-    QVERIFY(strip->text().contains(QString::number(QDate::currentDate().year())) ||
-            !qEnvironmentVariableIsEmpty("SOURCE_DATE_EPOCH"));
+    QVERIFY(strip->text().contains(QString::number(VESMARIN_COPYRIGHT_YEAR)));
     QVERIFY(strip->font().bold());
     QVERIFY(strip->font().underline());
     QCOMPARE(strip->font().pixelSize(), 17);
