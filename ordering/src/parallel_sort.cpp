@@ -249,31 +249,44 @@ struct Packed {
   auto operator<=>(const Packed&) const = default;
 };
 
+// Sets byte `at` (0-15) of `packed`, which was zero.
+void Put(Packed& packed, std::uint32_t at, unsigned char byte) noexcept {
+  std::uint64_t& word = at < 8 ? packed.high : packed.low;
+  word |= std::uint64_t{byte} << (56 - 8 * (at % 8));
+}
+
 Packed Pack(const std::string& name, std::uint32_t begin, std::uint32_t end) noexcept {
   Packed packed{0, 0};
   const std::uint32_t stop = std::min(end, begin + 16);
-  for (std::uint32_t k = begin; k < stop; ++k) {
-    const std::uint32_t at = k - begin;
-    std::uint64_t& word = at < 8 ? packed.high : packed.low;
-    word |= std::uint64_t{Upper(name[k])} << (56 - 8 * (at % 8));
-  }
+  for (std::uint32_t k = begin; k < stop; ++k) Put(packed, k - begin, Upper(name[k]));
   return packed;
 }
 
-// A name cut into its pieces, in place, with the first 16 bytes of its prefix
-// and of its suffix packed; longer pieces are compared on in the name.
+// A name cut into its pieces, in place, with two packed heads:
+//  - `head`: for a prefix of at most 11 bytes, the prefix, a zero byte and the
+//    number's 4 bytes, the highest first, so that one comparison of the heads
+//    ranks prefix and number together; for a longer prefix, its first 16
+//    bytes. A short prefix meets a byte of a long one where the short one's
+//    zero byte stands, so the two kinds of head never tie and rank as the
+//    prefixes do;
+//  - `suffixHead`: the first 16 bytes of the suffix.
+// A name with a zero byte among its first 12 prefix bytes, or with a number
+// that does not convert, is compared by CompareNames itself.
 struct CustomKey {
-  Packed prefixHead;
+  Packed head;
   Packed suffixHead;
   const char* name;
   std::uint32_t prefixLength;
   std::uint32_t suffixBegin;
   std::uint32_t suffixLength;
-  std::int32_t number;  // -1 when the first digit run does not convert
+  std::int32_t number;
   std::uint32_t index;
+  bool odd;
 
   std::string_view Name() const { return {name, std::size_t{suffixBegin} + suffixLength}; }
 };
+
+constexpr std::uint32_t kShortPrefix = 11;
 
 CustomKey MakeCustomKey(const std::string& name, std::uint32_t index) {
   const auto size = static_cast<std::uint32_t>(name.size());
@@ -285,16 +298,26 @@ CustomKey MakeCustomKey(const std::string& name, std::uint32_t index) {
     if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (name[k] - '0');
     ++k;
   }
-  const std::int32_t number =
-      value > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(value);
-  return CustomKey{Pack(name, 0, prefixLength),
-                   Pack(name, k, size),
-                   name.data(),
-                   prefixLength,
-                   k,
-                   size - k,
-                   number,
-                   index};
+  const bool converts = value <= std::numeric_limits<std::int32_t>::max();
+  const auto number = static_cast<std::int32_t>(converts ? value : -1);
+  const std::string_view lead(name.data(), std::min(prefixLength, kShortPrefix + 1));
+  CustomKey key{Pack(name, 0, prefixLength),
+                Pack(name, k, size),
+                name.data(),
+                prefixLength,
+                k,
+                size - k,
+                number,
+                index,
+                !converts || lead.find('\0') != std::string_view::npos};
+  if (prefixLength <= kShortPrefix) {
+    // Bytes prefixLength + 1 to prefixLength + 4 of the 16 hold the number.
+    const auto value32 = static_cast<std::uint32_t>(number);
+    for (std::uint32_t b = 0; b < 4; ++b) {
+      Put(key.head, prefixLength + 1 + b, static_cast<unsigned char>(value32 >> (24 - 8 * b)));
+    }
+  }
+  return key;
 }
 
 // The pieces that start at `first` and `second`, whose packed heads are equal:
@@ -307,14 +330,16 @@ int CompareAfterHeads(const char* first, std::uint32_t firstLength, const char* 
 }
 
 int CompareCustomKeys(const CustomKey& first, const CustomKey& second) {
-  // A number that does not convert: the comparison raises its error.
-  if (first.number < 0 || second.number < 0) return CompareNames(first.Name(), second.Name());
-  if (first.prefixHead != second.prefixHead) return first.prefixHead < second.prefixHead ? -1 : 1;
-  if (const int order =
-          CompareAfterHeads(first.name, first.prefixLength, second.name, second.prefixLength)) {
-    return order;
+  // CompareNames also raises the error of a number that does not convert.
+  if (first.odd || second.odd) return CompareNames(first.Name(), second.Name());
+  if (first.head != second.head) return first.head < second.head ? -1 : 1;
+  if (first.prefixLength > kShortPrefix) {  // both long, their first 16 bytes equal
+    if (const int order =
+            CompareAfterHeads(first.name, first.prefixLength, second.name, second.prefixLength)) {
+      return order;
+    }
+    if (first.number != second.number) return first.number < second.number ? -1 : 1;
   }
-  if (first.number != second.number) return first.number < second.number ? -1 : 1;
   if (first.suffixHead != second.suffixHead) return first.suffixHead < second.suffixHead ? -1 : 1;
   return CompareAfterHeads(first.name + first.suffixBegin, first.suffixLength,
                            second.name + second.suffixBegin, second.suffixLength);

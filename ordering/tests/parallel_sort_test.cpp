@@ -202,6 +202,16 @@ std::vector<std::string> TrickyNames() {
                                  "A\xe2\x82"
                                  "1",
                                  "~~~~~~~~~~~~1"};
+  // Around 11 and 12 bytes of prefix, with zero bytes before and after 12.
+  for (const std::string& name :
+       {"ABCDEFGHIJK1"s, "abcdefghijk"s, "ABCDEFGHIJK0"s, "ABCDEFGHIJK2147483647"s,
+        "ABCDEFGHIJK2147483646x"s, "ABCDEFGHIJKL1"s, "ABCDEFGHIJKL"s, "abcdefghijkl0x"s,
+        "ABCDEFGHIJ\0"s + "1", "ABCDEFGHIJKLM\0"s + "5", "ABCDEFGHIJKLM5"s, "ABCDEFGHIJKLM"s, "\0"s,
+        "\0"
+        "1"s,
+        "ABCDEFGHIJKLMNOPQ1"s, "ABCDEFGHIJKLMNOPQ"s}) {
+    names.push_back(name);
+  }
   for (const std::string& piece : IllFormed()) names.push_back("x" + piece + "y");
   return names;
 }
