@@ -11,6 +11,7 @@
 //   every-byte N    N names of random bytes 1-255 (default 100000)
 //   nul BYTES       a short text, then NUL and BYTES more (default 10 MB)
 //   adversary N     the quicksort's worst case for N names (default 20000)
+// or: hostile_input --print CASE SIZE   writes the case's input text instead
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -74,25 +75,37 @@ void FillAndSortBoth(const std::string& text) {
   std::printf("%-28s %12zu bytes joined\n", "", bytes);
 }
 
+std::string NamesText(int count) {
+  return vesmarin::testing::JoinLines(
+      vesmarin::testing::GenerateNames(static_cast<std::size_t>(count), 1), "\r\n");
+}
+
 void Names(int count) {
   std::string text;
-  Time("generate", [&] {
-    text = vesmarin::testing::JoinLines(
-        vesmarin::testing::GenerateNames(static_cast<std::size_t>(count), 1), "\r\n");
-  });
+  Time("generate", [&] { text = NamesText(count); });
   FillAndSortBoth(text);
 }
 
-void LongName(int bytes) {
+// 1000 generated names, then two of `bytes` letters that differ in the last.
+std::vector<std::string> LongNames(int bytes) {
   std::vector<std::string> names = vesmarin::testing::GenerateNames(1000, 2);
   names.push_back(std::string(static_cast<std::size_t>(bytes), 'q'));
   names.push_back(std::string(static_cast<std::size_t>(bytes) - 1, 'q') + "r");
+  return names;
+}
+
+void LongName(int bytes) {
+  const std::vector<std::string> names = LongNames(bytes);
   FillAndSortBoth(vesmarin::testing::JoinLines(names, "\r\n"));
   Time("compare the two long names", [&] { vesmarin::CompareNames(names[1000], names[1001]); });
 }
 
+std::string DigitsName(int count) {
+  return "A" + std::string(static_cast<std::size_t>(count), '9') + ".gif";
+}
+
 void Digits(int count) {
-  const std::string name = "A" + std::string(static_cast<std::size_t>(count), '9') + ".gif";
+  const std::string name = DigitsName(count);
   std::size_t length = 0;
   Time("conversion error, 100 times", [&] {
     for (int i = 0; i < 100; ++i) {
@@ -118,13 +131,17 @@ void Digits(int count) {
   });
 }
 
-void BlankLines(int count) {
+std::string BlankText(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += "\r\n";
-  FillAndSortBoth(text);
+  return text;
 }
 
-void EveryByte(int count) {
+void BlankLines(int count) {
+  FillAndSortBoth(BlankText(count));
+}
+
+std::string EveryByteText(int count) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int> byte(1, 255), length(1, 64);
   std::string text;
@@ -135,12 +152,19 @@ void EveryByte(int count) {
     }
     text += "\n";
   }
-  FillAndSortBoth(text);
+  return text;
+}
+
+void EveryByte(int count) {
+  FillAndSortBoth(EveryByteText(count));
+}
+
+std::string NulText(int bytes) {
+  return std::string("A2\r\nA1\r\n") + '\0' + std::string(static_cast<std::size_t>(bytes), 'z');
 }
 
 void Nul(int bytes) {
-  const std::string text =
-      std::string("A2\r\nA1\r\n") + '\0' + std::string(static_cast<std::size_t>(bytes), 'z');
+  const std::string text = NulText(bytes);
   TStringList list;
   Time("fill from text", [&] { list.SetText(text); });
   std::printf("%-28s %12d names\n", "", list.Count());
@@ -152,12 +176,16 @@ std::string AdversaryName(int rank) {
   return name;
 }
 
+std::string AdversaryText(const vesmarin::testing::Adversary& adversary) {
+  std::string text;
+  for (const int rank : adversary.values) text += AdversaryName(rank) + "\r\n";
+  return text;
+}
+
 void Adversary(int count) {
   vesmarin::testing::Adversary adversary;
   Time("build against the sort", [&] { adversary = vesmarin::testing::AntiQuicksort(count); });
-  std::string text;
-  for (const int rank : adversary.values) text += AdversaryName(rank) + "\r\n";
-  FillAndSortBoth(text);
+  FillAndSortBoth(AdversaryText(adversary));
   // The same count of ordinary names, for comparison.
   std::vector<int> ranks(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) ranks[static_cast<std::size_t>(i)] = i;
@@ -167,9 +195,38 @@ void Adversary(int count) {
   Time("custom sort, shuffled", [&] { list.CustomSort(CountedCustomCompare); });
 }
 
+// The input text of a case, for other programs (vesmarin-sort) to read.
+bool PrintText(std::string_view which, int size) {
+  std::string text;
+  if (which == "names") {
+    text = NamesText(size);
+  } else if (which == "long-name") {
+    text = vesmarin::testing::JoinLines(LongNames(size), "\r\n");
+  } else if (which == "digits") {
+    text = "A1.gif\n" + DigitsName(size) + "\nA2.gif\n";
+  } else if (which == "blank-lines") {
+    text = BlankText(size);
+  } else if (which == "every-byte") {
+    text = EveryByteText(size);
+  } else if (which == "nul") {
+    text = NulText(size);
+  } else if (which == "adversary") {
+    text = AdversaryText(vesmarin::testing::AntiQuicksort(size));
+  } else {
+    return false;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--print") {
+    if (PrintText(argv[2], std::atoi(argv[3]))) return 0;
+    std::fprintf(stderr, "unknown case %s\n", argv[2]);
+    return 2;
+  }
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr,
                  "usage: %s names|long-name|digits|blank-lines|every-byte|nul|adversary "
