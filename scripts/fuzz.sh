@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --long) seconds=$2; parallel=1; shift 2 ;;
     --build-dir) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     -*) echo "Unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -62,7 +62,9 @@ fuzz_one() {
   local binary="$build/fuzz/${target}_fuzzer"
   local work="$build/fuzzing/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
-  if ! "$binary" -runs=0 "fuzz/corpus/$target" >"$work/replay.log" 2>&1; then
+  rm -f "$work"/artifacts/*  # of an earlier run
+  if ! "$binary" -runs=0 -artifact_prefix="$work/artifacts/" "fuzz/corpus/$target" \
+      >"$work/replay.log" 2>&1; then
     report_failure "$target (seed replay)" "$work/replay.log" "$work"
     return 1
   fi

@@ -47,7 +47,7 @@ for spec in "names 1000000" "long-name 10485760" "digits 1000000" "blank-lines 1
     status=0
     LC_ALL=en_US.UTF-8 /usr/bin/time -f '%e s wall, %M KB peak resident' -o "$report" \
       "$tool" --order="$order" "$input" >/dev/null 2>&1 || status=$?
-    echo "== vesmarin-sort --order=$order on $spec: $(cat "$report" | tail -n 1), exit $status"
+    echo "== vesmarin-sort --order=$order on $spec: $(tail -n 1 "$report"), exit $status"
     rm -f "$report"
   done
 done
