@@ -80,8 +80,8 @@ TEST(HugeListTest, MillionNamesSortIntoTheDefaultOrder) {
   });
 }
 
-// A name of 10 MB among ordinary ones: kept whole through fill, both sorts
-// and join, and ranked by its last byte when everything before it ties.
+// Three names of 10 MB that differ only in their last byte, among short ones:
+// kept whole through fill, both sorts and join, and ranked by that byte.
 TEST(HugeNameTest, TenMegabyteNameKeepsItsPlace) {
   const std::string head(10 * 1024 * 1024 - 1, 'q');
   const std::string big = head + "b";
@@ -100,8 +100,9 @@ TEST(HugeNameTest, TenMegabyteNameKeepsItsPlace) {
 
 TEST(HugeNameTest, TenMegabytesOfDigitsNameTheWholeRun) {
   const std::string digits(10 * 1024 * 1024, '7');
-  EXPECT_EQ(ConvertErrorOf("x" + digits + "y", "a"),
-            "'" + digits + "' is not a valid integer value");
+  // Compared, not printed: a failure would print megabytes.
+  EXPECT_TRUE(ConvertErrorOf("x" + digits + "y", "a") ==
+              "'" + digits + "' is not a valid integer value");
 }
 
 struct DigitRunCase {
@@ -127,8 +128,8 @@ TEST_P(MillionDigitRunTest, ConvertsOrNamesTheWholeRun) {
     EXPECT_EQ(CompareNames(name, "a2147483646.gif"), 1);
     return;
   }
-  EXPECT_EQ(ConvertErrorOf(name, "B1"), c.message);
-  EXPECT_EQ(ConvertErrorOf("B1", name), c.message);
+  EXPECT_TRUE(ConvertErrorOf(name, "B1") == c.message);
+  EXPECT_TRUE(ConvertErrorOf("B1", name) == c.message);
   // In a list, the first comparison that reads it stops the sort.
   TStringList list;
   list.SetText("A1\n" + name + "\nA2\n");
@@ -136,7 +137,7 @@ TEST_P(MillionDigitRunTest, ConvertsOrNamesTheWholeRun) {
     list.CustomSort(CustomCompare);
     FAIL() << "no error";
   } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), c.message);
+    EXPECT_TRUE(error.Message() == c.message);
   }
 }
 
