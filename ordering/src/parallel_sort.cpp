@@ -6,7 +6,8 @@
 // them.
 //
 // After the first pass over [0, n-1] the parts [0, j] and [i, n-1] are
-// independent: a pass over a range only reads and exchanges inside it. Parts
+// independent: a pass over a range only reads and exchanges inside it, since
+// under both orders a name equals itself and the scans stop at the pivot. Parts
 // wait in a shared queue; each thread takes one, cuts it by a pass while it is
 // long and sorts it with the sequential steps once it is short.
 #include "vesmarin/parallel_sort.h"
