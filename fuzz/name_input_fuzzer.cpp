@@ -27,14 +27,33 @@
 namespace vesmarin::fuzz {
 namespace {
 
-// A directory of our own for the input files, made once per process.
-const std::string& WorkDirectory() {
-  static const std::string directory = [] {
+constexpr std::size_t kMaxFiles = 3;
+
+// A directory of our own for the input files, made once per process and
+// removed with them when the process ends.
+class WorkDirectory {
+ public:
+  WorkDirectory() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/name_input_fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a directory for the input files");
-    return pattern;
-  }();
+    path_ = pattern;
+  }
+  ~WorkDirectory() {
+    for (std::size_t k = 0; k < kMaxFiles; ++k) ::unlink(File(k).c_str());
+    ::rmdir(path_.c_str());
+  }
+  WorkDirectory(const WorkDirectory&) = delete;
+  WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+  std::string File(std::size_t k) const { return path_ + "/input" + std::to_string(k); }
+
+ private:
+  std::string path_;
+};
+
+const WorkDirectory& Directory() {
+  static const WorkDirectory directory;
   return directory;
 }
 
@@ -63,7 +82,7 @@ void CheckReading(const std::vector<std::string>& contents, std::string& text) {
   std::vector<std::string> paths;
   std::string expected;
   for (std::size_t k = 0; k < contents.size(); ++k) {
-    paths.push_back(WorkDirectory() + "/input" + std::to_string(k));
+    paths.push_back(Directory().File(k));
     std::ofstream(paths.back(), std::ios::binary | std::ios::trunc) << contents[k];
     expected += contents[k];
   }
@@ -119,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   const unsigned threads = provider.ConsumeIntegralInRange<unsigned>(1, 4);
   std::vector<std::string> contents;
-  const std::size_t files = provider.ConsumeIntegralInRange<std::size_t>(1, 3);
+  const std::size_t files = provider.ConsumeIntegralInRange<std::size_t>(1, kMaxFiles);
   for (std::size_t k = 1; k < files; ++k) contents.push_back(provider.ConsumeRandomLengthString());
   contents.push_back(provider.ConsumeRemainingBytesAsString());
 
