@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "cli_errors.h"
-#include "slices.h"
+#include "vesmarin/slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
@@ -38,18 +38,6 @@ class Descriptor {
 
  private:
   int fd_;
-};
-
-// The list's update bracket for the lifetime of the scope.
-class UpdateBracket {
- public:
-  explicit UpdateBracket(TStringList& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateBracket() { list_.EndUpdate(); }
-  UpdateBracket(const UpdateBracket&) = delete;
-  UpdateBracket& operator=(const UpdateBracket&) = delete;
-
- private:
-  TStringList& list_;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli_errors.h"
-#include "slices.h"
+#include "vesmarin/slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {

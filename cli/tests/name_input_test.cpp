@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "list_names.h"
 #include "name_generator.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
 namespace {
 
-using namespace std::string_literals;
+using vesmarin::testing::Names;
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (const TStringList::Item& item : list.Items()) names.push_back(item.name);
-  return names;
-}
+using namespace std::string_literals;
 
 // Generated names ended by LF, CR LF, lone CR or LF CR at random, with blank
 // lines among them, then `tail`.

@@ -30,6 +30,7 @@
 
 #include "vesmarin/name_compare.h"
 #include "vesmarin/quicksort.h"
+#include "vesmarin/slices.h"
 #include "vesmarin/string_list.h"
 
 #ifndef _WIN32
@@ -52,28 +53,6 @@ unsigned ThreadCount(unsigned threads, std::size_t count) {
   if (threads == 0) threads = std::thread::hardware_concurrency();
   const std::size_t most = count / kNamesPerThread;
   return static_cast<unsigned>(std::clamp<std::size_t>(most, 1, std::max(threads, 1u)));
-}
-
-// Runs work(slice, begin, end) on `slices` threads (the caller's among them),
-// each over its own share of [0, count). Rethrows the first error.
-template <class Work>
-void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
-  std::vector<std::exception_ptr> errors(slices);
-  auto run = [&](unsigned slice) {
-    try {
-      work(slice, count * slice / slices, count * (slice + 1) / slices);
-    } catch (...) {
-      errors[slice] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned slice = 1; slice < slices; ++slice) workers.emplace_back(run, slice);
-    run(0);
-  }
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
 }
 
 // The ranges that still have to be sorted, shared by the sorting threads.
@@ -202,18 +181,6 @@ void ApplyOrder(TStringList& list, std::span<const Key> keys, unsigned threads) 
   });
   items.swap(sorted);
 }
-
-// The sort's change-begin and change-end, also when an error leaves it.
-class UpdateBracket {
- public:
-  explicit UpdateBracket(TStringList& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateBracket() { list_.EndUpdate(); }
-  UpdateBracket(const UpdateBracket&) = delete;
-  UpdateBracket& operator=(const UpdateBracket&) = delete;
-
- private:
-  TStringList& list_;
-};
 
 // ---- The custom order ----
 

@@ -9,19 +9,6 @@
 
 namespace vesmarin {
 
-// Opens an update bracket for the lifetime of the scope, so that the bracket
-// also closes when an error leaves it.
-class TStringList::UpdateScope {
- public:
-  explicit UpdateScope(TStringList& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateScope() { list_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
-
- private:
-  TStringList& list_;
-};
-
 int DefaultCompare(const TStringList& list, int index1, int index2) {
   const std::string& first = list.Get(index1);
   return list.DefaultCollation().Compare(first, list.Get(index2));
@@ -40,7 +27,7 @@ void* TStringList::GetObject(int index) const {
 }
 
 int TStringList::Add(std::string name, void* object) {
-  UpdateScope scope(*this);
+  UpdateBracket bracket(*this);
   auto at = items_.end();
   if (sorted_) {
     // After the last name that does not order after the new one.
@@ -56,19 +43,19 @@ int TStringList::Add(std::string name, void* object) {
 
 void TStringList::Clear() {
   if (items_.empty()) return;
-  UpdateScope scope(*this);
+  UpdateBracket bracket(*this);
   items_.clear();
 }
 
 void TStringList::Exchange(int index1, int index2) {
   Get(index1);
   Get(index2);
-  UpdateScope scope(*this);
+  UpdateBracket bracket(*this);
   std::swap(items_[static_cast<std::size_t>(index1)], items_[static_cast<std::size_t>(index2)]);
 }
 
 void TStringList::SetText(std::string_view text) {
-  UpdateScope scope(*this);
+  UpdateBracket bracket(*this);
   Clear();
   std::size_t pos = 0;
   const std::size_t size = text.size();
@@ -139,7 +126,7 @@ void TStringList::Changed() {
 
 void TStringList::CustomSort(TStringListSortCompare compare) {
   if (sorted_ || items_.size() < 2) return;
-  UpdateScope scope(*this);
+  UpdateBracket bracket(*this);
   QuickSort(
       0, Count() - 1,
       [this, compare](int i, int pivot) {

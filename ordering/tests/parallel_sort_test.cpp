@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "list_names.h"
 #include "name_generator.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -21,13 +22,9 @@
 namespace vesmarin {
 namespace {
 
-using namespace std::string_literals;
+using vesmarin::testing::Names;
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (const TStringList::Item& item : list.Items()) names.push_back(item.name);
-  return names;
-}
+using namespace std::string_literals;
 
 void Fill(TStringList& list, const std::vector<std::string>& names) {
   list.Clear();

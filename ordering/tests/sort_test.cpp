@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "list_names.h"
 #include "name_generator.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -16,11 +17,7 @@
 namespace vesmarin {
 namespace {
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
-  return names;
-}
+using vesmarin::testing::Names;
 
 void Fill(TStringList& list, const std::vector<std::string>& names) {
   list.Clear();

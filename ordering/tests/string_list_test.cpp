@@ -1,6 +1,7 @@
 // TStringList: items, bounds, fill from text, join to text, the flags and the
 // update bracket with its listeners.
 #include "vesmarin/string_list.h"
+#include "list_names.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,9 @@
 namespace vesmarin {
 namespace {
 
-using namespace std::string_literals;
+using vesmarin::testing::Names;
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
-  return names;
-}
+using namespace std::string_literals;
 
 struct FillCase {
   std::string text;

@@ -88,7 +88,6 @@ class TStringList {
   const std::vector<Item>& Items() const noexcept { return items_; }
 
  private:
-  class UpdateScope;
   void Changing();
   void Changed();
 
@@ -100,6 +99,19 @@ class TStringList {
   std::function<void()> onChange_;
   std::optional<std::string> locale_;
   mutable std::unique_ptr<Collation> collation_;
+};
+
+// Opens a list's update bracket for the lifetime of the scope, so that the
+// bracket also closes when an error leaves the scope.
+class UpdateBracket {
+ public:
+  explicit UpdateBracket(TStringList& list) : list_(list) { list_.BeginUpdate(); }
+  ~UpdateBracket() { list_.EndUpdate(); }
+  UpdateBracket(const UpdateBracket&) = delete;
+  UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+ private:
+  TStringList& list_;
 };
 
 }  // namespace vesmarin

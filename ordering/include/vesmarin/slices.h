@@ -1,14 +1,16 @@
 // Work cut into slices, one thread a slice.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <thread>
 #include <vector>
 
-namespace vesmarin::cli {
+namespace vesmarin {
 
 // Runs work(slice) for every slice from 0 to slices - 1, each on its own
-// thread, the caller's for slice 0. Rethrows the first slice's error.
+// thread, the caller's for slice 0. Rethrows the first slice's error once all
+// have ended.
 template <class Work>
 void RunSlices(unsigned slices, const Work& work) {
   std::vector<std::exception_ptr> errors(slices);
@@ -29,4 +31,13 @@ void RunSlices(unsigned slices, const Work& work) {
   }
 }
 
-}  // namespace vesmarin::cli
+// Runs work(slice, begin, end) on `slices` threads, each over its own share
+// [begin, end) of [0, count).
+template <class Work>
+void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
+  RunSlices(slices, [&](unsigned slice) {
+    work(slice, count * slice / slices, count * (slice + 1) / slices);
+  });
+}
+
+}  // namespace vesmarin
