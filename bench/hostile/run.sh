@@ -38,16 +38,16 @@ tool="$build/cli/vesmarin-sort"
 [ -x "$tool" ] || exit 0
 input=$(mktemp)
 trap 'rm -f "$input"' EXIT
-for spec in "names 1000000" "long-name 10485760" "digits 1000000" "blank-lines 100000" \
+for hostile in "names 1000000" "long-name 10485760" "digits 1000000" "blank-lines 100000" \
     "every-byte 100000" "adversary 32000"; do
   # shellcheck disable=SC2086 # the case and its size are two words
-  "$program" --print $spec >"$input"
+  "$program" --print $hostile >"$input"
   for order in custom default; do
     report=$(mktemp)
     status=0
     LC_ALL=en_US.UTF-8 /usr/bin/time -f '%e s wall, %M KB peak resident' -o "$report" \
       "$tool" --order="$order" "$input" >/dev/null 2>&1 || status=$?
-    echo "== vesmarin-sort --order=$order on $spec: $(tail -n 1 "$report"), exit $status"
+    echo "== vesmarin-sort --order=$order on $hostile: $(tail -n 1 "$report"), exit $status"
     rm -f "$report"
   done
 done
