@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "list_names.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::fuzz {
@@ -35,11 +36,7 @@ std::vector<std::string> ReferenceLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (int k = 0; k < list.Count(); ++k) names.push_back(list.Get(k));
-  return names;
-}
+using vesmarin::testing::Names;
 
 std::string Describe(const std::vector<std::string>& names) {
   std::string out = std::to_string(names.size()) + " names:";

@@ -17,6 +17,7 @@
 
 #include "cli_errors.h"
 #include "fuzz_check.h"
+#include "list_names.h"
 #include "name_input.h"
 #include "name_output.h"
 #include "outcome.h"
@@ -57,11 +58,7 @@ const WorkDirectory& Directory() {
   return directory;
 }
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (int k = 0; k < list.Count(); ++k) names.push_back(list.Get(k));
-  return names;
-}
+using vesmarin::testing::Names;
 
 // What WriteNames writes, read back from an in-memory file.
 std::string Written(const TStringList& list, cli::LineEnd lineEnd) {

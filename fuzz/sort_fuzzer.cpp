@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "list_names.h"
 #include "outcome.h"
 #include "split_compare.h"
 #include "vesmarin/exceptions.h"
@@ -34,11 +35,7 @@ constexpr std::array<const char*, 6> kLocales{"",      "en_US",           "de_DE
 // neighbour.
 constexpr std::size_t kAllPairsLimit = 64;
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  for (int k = 0; k < list.Count(); ++k) names.push_back(list.Get(k));
-  return names;
-}
+using vesmarin::testing::Names;
 
 void CheckPermutation(std::vector<std::string> sorted, std::vector<std::string> original,
                       const char* sort) {

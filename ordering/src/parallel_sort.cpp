@@ -342,7 +342,7 @@ class KeyArena {
   std::uint8_t* Reserve(std::size_t size) {
     if (blockFree_ < size) {
       const std::size_t blockSize = std::max<std::size_t>(size, 1 << 20);
-      blocks_.push_back(std::make_unique<std::uint8_t[]>(blockSize));
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockSize));
       next_ = blocks_.back().get();
       blockFree_ = blockSize;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "antiquicksort.h"
+#include "list_names.h"
 #include "name_generator.h"
 #include "split_compare.h"
 #include "vesmarin/exceptions.h"
@@ -27,12 +28,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> Names(const TStringList& list) {
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(list.Count()));
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
-  return names;
-}
+using vesmarin::testing::Names;
 
 // The names sorted by the given order, checked neighbour by neighbour, and a
 // permutation of `original`.
