@@ -21,6 +21,15 @@ std::string Lines(int count) {
   return text;
 }
 
+// Shows `memo` small enough to scroll, holding `count` lines.
+bool ShowWithLines(QPlainTextEdit& memo, int count) {
+  memo.resize(200, 100);
+  memo.show();
+  if (!QTest::qWaitForWindowExposed(&memo)) return false;
+  TMemoStrings(memo).SetText(Lines(count));
+  return true;
+}
+
 }  // namespace
 
 class MemoStringsTest : public QObject {
@@ -73,11 +82,8 @@ class MemoStringsTest : public QObject {
 
   void equalTextChangesNothing() {
     QPlainTextEdit memo;
-    memo.resize(200, 100);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(ShowWithLines(memo, 200));
     TMemoStrings lines(memo);
-    lines.SetText(Lines(200));
     QTextCursor cursor = memo.textCursor();
     cursor.setPosition(20);
     cursor.setPosition(30, QTextCursor::KeepAnchor);
@@ -101,11 +107,8 @@ class MemoStringsTest : public QObject {
 
   void otherTextIsShownFromItsStart() {
     QPlainTextEdit memo;
-    memo.resize(200, 100);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(ShowWithLines(memo, 200));
     TMemoStrings lines(memo);
-    lines.SetText(Lines(200));
     memo.verticalScrollBar()->setValue(50);
     memo.moveCursor(QTextCursor::End);
     QSignalSpy changed(&memo, &QPlainTextEdit::textChanged);
