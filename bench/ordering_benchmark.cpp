@@ -12,8 +12,8 @@
 
 #include "builtin_names.h"
 #include "name_generator.h"
+#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/quicksort.h"
 #include "vesmarin/string_list.h"
 
 namespace {
@@ -64,7 +64,7 @@ long long CountComparisons(const Input& input, vesmarin::TStringListSortCompare 
   TStringList list;
   list.Items() = input.items;
   long long comparisons = 0;
-  vesmarin::QuickSort(
+  vesmarin::detail::QuickSort(
       0, list.Count() - 1,
       [&](int i, int pivot) {
         ++comparisons;

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "cli_errors.h"
-#include "vesmarin/slices.h"
+#include "vesmarin/detail/slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
@@ -105,7 +105,7 @@ void FillNameList(std::string_view text, TStringList& list, unsigned threads) {
   }
   const auto slices = static_cast<unsigned>(cuts.size() - 1);
   std::vector<TStringList> parts(slices);
-  RunSlices(slices, [&](unsigned slice) {
+  detail::RunSlices(slices, [&](unsigned slice) {
     parts[slice].SetText(text.substr(cuts[slice], cuts[slice + 1] - cuts[slice]));
   });
   std::size_t count = 0;

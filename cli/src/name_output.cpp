@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli_errors.h"
-#include "vesmarin/slices.h"
+#include "vesmarin/detail/slices.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
@@ -42,7 +42,7 @@ void WriteNames(const TStringList& list, LineEnd lineEnd, int fd, unsigned threa
   for (std::size_t first = 0; first < items.size(); first += threads * kNamesPerBlock) {
     const std::size_t last = std::min(items.size(), first + threads * kNamesPerBlock);
     const auto used = static_cast<unsigned>((last - first + kNamesPerBlock - 1) / kNamesPerBlock);
-    RunSlices(used, [&](unsigned slice) {
+    detail::RunSlices(used, [&](unsigned slice) {
       std::string& block = blocks[slice];
       block.clear();
       const std::size_t begin = first + slice * kNamesPerBlock;

@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "vesmarin/detail/quicksort.h"
+#include "vesmarin/detail/slices.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/quicksort.h"
-#include "vesmarin/slices.h"
 #include "vesmarin/string_list.h"
 
 #ifndef _WIN32
@@ -121,10 +121,10 @@ void SortKeys(std::span<Key> keys, const Compare& compare, unsigned threads) {
   };
 
   // The first pass compares every name, on this thread.
-  const PartitionEnds ends = PartitionPass(0, right, comparePositions, exchange);
+  const detail::PartitionEnds ends = detail::PartitionPass(0, right, comparePositions, exchange);
   if (threads <= 1) {
-    if (0 < ends.j) QuickSort(0, ends.j, comparePositions, exchange);
-    if (ends.i < right) QuickSort(ends.i, right, comparePositions, exchange);
+    if (0 < ends.j) detail::QuickSort(0, ends.j, comparePositions, exchange);
+    if (ends.i < right) detail::QuickSort(ends.i, right, comparePositions, exchange);
     return;
   }
 
@@ -138,9 +138,9 @@ void SortKeys(std::span<Key> keys, const Compare& compare, unsigned threads) {
       try {
         const auto [l, r] = part;
         if (r - l < shared) {
-          QuickSort(l, r, comparePositions, exchange);
+          detail::QuickSort(l, r, comparePositions, exchange);
         } else {
-          const PartitionEnds cut = PartitionPass(l, r, comparePositions, exchange);
+          const detail::PartitionEnds cut = detail::PartitionPass(l, r, comparePositions, exchange);
           if (l < cut.j) queue.Push({l, cut.j});
           if (cut.i < r) queue.Push({cut.i, r});
         }
@@ -176,7 +176,7 @@ template <class Key>
 void ApplyOrder(TStringList& list, std::span<const Key> keys, unsigned threads) {
   std::vector<TStringList::Item>& items = list.Items();
   std::vector<TStringList::Item> sorted(items.size());
-  ForEachSlice(keys.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+  detail::ForEachSlice(keys.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) sorted[k] = std::move(items[keys[k].index]);
   });
   items.swap(sorted);
@@ -422,7 +422,7 @@ void ParallelCustomSort(TStringList& list, unsigned threads) {
   threads = ThreadCount(threads, items.size());
   const std::unique_ptr<CustomKey[]> buffer = KeyBuffer<CustomKey>(items.size());
   const std::span<CustomKey> keys(buffer.get(), items.size());
-  ForEachSlice(items.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+  detail::ForEachSlice(items.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       keys[k] = MakeCustomKey(items[k].name, static_cast<std::uint32_t>(k));
     }
@@ -444,9 +444,11 @@ void ParallelDefaultSort(TStringList& list, unsigned threads) {
     const std::span<CollationKey> keys(buffer.get(), items.size());
     std::vector<KeyArena> arenas(threads);
     std::vector<char> made(threads, 0);
-    ForEachSlice(items.size(), threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-      made[slice] = MakeCollationKeys(collation->Handle(), items, begin, end, arenas[slice], keys);
-    });
+    detail::ForEachSlice(
+        items.size(), threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+          made[slice] =
+              MakeCollationKeys(collation->Handle(), items, begin, end, arenas[slice], keys);
+        });
     if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
       UpdateBracket bracket(list);
       SortKeys(

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/exceptions.h"
-#include "vesmarin/quicksort.h"
 
 namespace vesmarin {
 
@@ -127,7 +127,7 @@ void TStringList::Changed() {
 void TStringList::CustomSort(TStringListSortCompare compare) {
   if (sorted_ || items_.size() < 2) return;
   UpdateBracket bracket(*this);
-  QuickSort(
+  detail::QuickSort(
       0, Count() - 1,
       [this, compare](int i, int pivot) {
         // A comparison that never finds a name equal to itself would let the

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "vesmarin/quicksort.h"
+#include "vesmarin/detail/quicksort.h"
 
 namespace vesmarin::testing {
 
@@ -37,7 +37,7 @@ inline Adversary AntiQuicksort(int count) {
   int fixed = 0;
   int candidate = -1;
   auto valueOf = [&value](int item) -> int& { return value[static_cast<std::size_t>(item)]; };
-  QuickSort(
+  detail::QuickSort(
       0, count - 1,
       [&](int i, int j) {
         ++adversary.comparisons;

@@ -18,9 +18,9 @@
 #include "list_names.h"
 #include "name_generator.h"
 #include "split_compare.h"
+#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/quicksort.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin {

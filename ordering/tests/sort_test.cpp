@@ -9,9 +9,9 @@
 
 #include "list_names.h"
 #include "name_generator.h"
+#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/quicksort.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin {
@@ -107,7 +107,7 @@ TEST_P(QuickSortStepsTest, TakesExactlyTheStepsOfTheNestedForm) {
   auto compare = [&reference](int i, int p) { return reference.Compare(i, p); };
   auto exchange = [&reference](int i, int j) { reference.Exchange(i, j); };
   ReferenceSort(0, static_cast<int>(reference.items.size()) - 1, compare, exchange);
-  QuickSort(
+  detail::QuickSort(
       0, static_cast<int>(explicitStack.items.size()) - 1,
       [&explicitStack](int i, int p) { return explicitStack.Compare(i, p); },
       [&explicitStack](int i, int j) { explicitStack.Exchange(i, j); });

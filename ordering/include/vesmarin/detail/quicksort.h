@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesmarin {
+namespace vesmarin::detail {
 
 // The positions where one partition pass leaves its scans: the range's left
 // part is [left, j] and its right part [i, right]; i > j.
@@ -56,4 +56,4 @@ void QuickSort(int left, int right, Compare compare, Exchange exchange) {
   }
 }
 
-}  // namespace vesmarin
+}  // namespace vesmarin::detail

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesmarin {
+namespace vesmarin::detail {
 
 // Runs work(slice) for every slice from 0 to slices - 1, each on its own
 // thread, the caller's for slice 0. Rethrows the first slice's error once all
@@ -40,4 +40,4 @@ void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
   });
 }
 
-}  // namespace vesmarin
+}  // namespace vesmarin::detail
