@@ -1,17 +1,21 @@
 // vesmarin-sort's path from input files to output, on up to three files of any
-// bytes: reading them gives their bytes one after another, unchanged; filling
-// the tool's list gives the names TStringList::SetText gives; the tool's sorts
-// give the string list's own sorts byte for byte, or the same conversion error
-// with the list left as it was; and the names written, with either line end,
-// are the names of the list, each followed by its line end.
+// bytes: reading them gives their bytes one after another, unchanged, up to
+// the first NUL; the tool's names are the names TStringList::SetText gives;
+// the tool's sorts, plain and stable, give the string list's own sorts (or a
+// stable sort by the same comparison) byte for byte, or the same conversion
+// error; and the names written, with either line end, are the names in that
+// order, each followed by its line end.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -21,8 +25,10 @@
 #include "name_input.h"
 #include "name_output.h"
 #include "outcome.h"
+#include "text_buffer.h"
+#include "vesmarin/collation.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/parallel_sort.h"
+#include "vesmarin/name_sort.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::fuzz {
@@ -61,10 +67,11 @@ const WorkDirectory& Directory() {
 using vesmarin::testing::Names;
 
 // What WriteNames writes, read back from an in-memory file.
-std::string Written(const TStringList& list, cli::LineEnd lineEnd) {
+std::string Written(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
+                    cli::LineEnd lineEnd, unsigned threads) {
   const int fd = ::memfd_create("names", MFD_CLOEXEC);
   if (fd < 0) Fail("memfd_create failed");
-  cli::WriteNames(list, lineEnd, fd);
+  cli::WriteNames(names, order, lineEnd, fd, threads);
   std::string bytes;
   char buffer[65536];
   ::lseek(fd, 0, SEEK_SET);
@@ -75,7 +82,7 @@ std::string Written(const TStringList& list, cli::LineEnd lineEnd) {
   return bytes;
 }
 
-void CheckReading(const std::vector<std::string>& contents, std::string& text) {
+void CheckReading(const std::vector<std::string>& contents, cli::TextBuffer& text) {
   std::vector<std::string> paths;
   std::string expected;
   for (std::size_t k = 0; k < contents.size(); ++k) {
@@ -83,24 +90,32 @@ void CheckReading(const std::vector<std::string>& contents, std::string& text) {
     std::ofstream(paths.back(), std::ios::binary | std::ios::trunc) << contents[k];
     expected += contents[k];
   }
-  text = cli::ReadInputs(paths);
-  if (text != expected) {
-    Fail("read " + std::to_string(text.size()) + " bytes \"" + Escaped(text) + "\" of " +
-         std::to_string(expected.size()) + " \"" + Escaped(expected) + "\"");
+  expected = expected.substr(0, expected.find('\0'));
+  cli::ReadInputs(paths, text);
+  if (text.View() != expected) {
+    Fail("read " + std::to_string(text.Size()) + " bytes \"" + Escaped(std::string(text.View())) +
+         "\" of " + std::to_string(expected.size()) + " \"" + Escaped(expected) + "\"");
   }
 }
 
-// The tool's sort against the list's own, on two lists filled alike.
-template <class ToolSort, class ListSort>
-void CheckSort(const std::string& text, const char* which, ToolSort toolSort, ListSort listSort) {
-  TStringList tool, reference;
-  tool.SetLocale("en_US");
+std::vector<std::string> InOrder(std::span<const std::string_view> names,
+                                 std::span<const std::uint32_t> order) {
+  std::vector<std::string> sorted;
+  for (const std::uint32_t k : order) sorted.emplace_back(names[k]);
+  return sorted;
+}
+
+// The tool's sort against the list's own, and the stable one against
+// std::stable_sort by the same comparison.
+template <class ToolSort, class ListSort, class Less>
+void CheckSort(std::span<const std::string_view> names, const char* which, ToolSort toolSort,
+               ListSort listSort, Less less, unsigned threads) {
+  TStringList reference;
   reference.SetLocale("en_US");
-  cli::FillNameList(text, tool);
-  reference.SetText(text);
-  const std::vector<std::string> before = Names(tool);
+  for (const std::string_view name : names) reference.Add(std::string(name));
+  std::vector<std::uint32_t> order;
   const Outcome toolOutcome = OutcomeOf([&] {
-    toolSort(tool);
+    order = toolSort(false);
     return 0;
   });
   const Outcome listOutcome = OutcomeOf([&] {
@@ -111,19 +126,22 @@ void CheckSort(const std::string& text, const char* which, ToolSort toolSort, Li
     Fail(std::string(which) + ": the tool's sort gave " + toolOutcome.Describe() + ", the list's " +
          listOutcome.Describe());
   }
-  if (toolOutcome.failed) {
-    if (Names(tool) != before) Fail(std::string(which) + ": the failed sort moved names");
-    return;
-  }
-  if (Names(tool) != Names(reference)) {
+  if (toolOutcome.failed) return;
+  if (InOrder(names, order) != Names(reference)) {
     Fail(std::string(which) + ": the tool's sort and the list's differ");
   }
   std::string lf;
-  for (const std::string& name : Names(tool)) lf += name + "\n";
-  if (Written(tool, cli::LineEnd::kLf) != lf) Fail(std::string(which) + ": LF output differs");
-  if (Written(tool, cli::LineEnd::kCrLf) != tool.Text()) {
+  for (const std::string& name : Names(reference)) lf += name + "\n";
+  if (Written(names, order, cli::LineEnd::kLf, threads) != lf) {
+    Fail(std::string(which) + ": LF output differs");
+  }
+  if (Written(names, order, cli::LineEnd::kCrLf, threads) != reference.Text()) {
     Fail(std::string(which) + ": CR LF output differs from the joined text");
   }
+  std::vector<std::uint32_t> stable(names.size());
+  std::iota(stable.begin(), stable.end(), 0u);
+  std::stable_sort(stable.begin(), stable.end(), less);
+  if (toolSort(true) != stable) Fail(std::string(which) + ": the stable sort differs");
 }
 
 }  // namespace
@@ -139,22 +157,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 1; k < files; ++k) contents.push_back(provider.ConsumeRandomLengthString());
   contents.push_back(provider.ConsumeRemainingBytesAsString());
 
-  std::string text;
+  cli::TextBuffer text;
   CheckReading(contents, text);
 
-  TStringList filled, reference;
-  cli::FillNameList(text, filled);
-  reference.SetText(text);
-  if (Names(filled) != Names(reference)) {
-    Fail("the tool filled " + std::to_string(filled.Count()) + " names, SetText " +
+  const std::vector<std::string_view> names = cli::SplitNames(text.View(), threads);
+  TStringList reference;
+  reference.SetText(text.View());
+  if (std::vector<std::string>(names.begin(), names.end()) != Names(reference)) {
+    Fail("the tool read " + std::to_string(names.size()) + " names, SetText " +
          std::to_string(reference.Count()));
   }
 
+  bool overflow = false;
+  try {
+    for (const std::string_view name : names) CompareNames(name, name);
+  } catch (const EConvertError&) {
+    overflow = true;
+  }
   CheckSort(
-      text, "custom", [&](TStringList& list) { ParallelCustomSort(list, threads); },
-      [](TStringList& list) { list.CustomSort(CustomCompare); });
+      names, "custom",
+      [&](bool stable) {
+        return CustomSortOrder(names, {threads, stable});
+      },
+      [](TStringList& list) { list.CustomSort(CustomCompare); },
+      [&](std::uint32_t a, std::uint32_t b) {
+        return !overflow && CompareNames(names[a], names[b]) < 0;
+      },
+      threads);
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   CheckSort(
-      text, "default", [&](TStringList& list) { ParallelDefaultSort(list, threads); },
-      [](TStringList& list) { list.Sort(); });
+      names, "default",
+      [&](bool stable) {
+        return DefaultSortOrder(names, *collation, {threads, stable});
+      },
+      [](TStringList& list) { list.Sort(); },
+      [&](std::uint32_t a, std::uint32_t b) { return collation->Compare(names[a], names[b]) < 0; },
+      threads);
   return 0;
 }

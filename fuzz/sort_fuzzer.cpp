@@ -3,13 +3,14 @@
 // permutation of the names, or orders a permutation of the names by the custom
 // order; it raises exactly when two or more names include such a name. The
 // default sort always orders a permutation of the names by the list's
-// collation, for a locale chosen by the input's first byte. The keyed sorts
-// that vesmarin-sort uses give the same result, also for names that hold CR
-// or NUL.
+// collation, for a locale chosen by the input's first byte. The sorts of
+// names as views that vesmarin-sort uses give the same result, also for names
+// that hold CR or NUL.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,10 @@
 #include "list_names.h"
 #include "outcome.h"
 #include "split_compare.h"
+#include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
-#include "vesmarin/parallel_sort.h"
+#include "vesmarin/name_sort.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::fuzz {
@@ -110,27 +112,26 @@ void CheckDefaultSort(const std::vector<std::string>& original, std::string_view
       locale);
 }
 
-// The keyed sorts against the list's own, on names cut at LF only, so that
-// they may hold CR and NUL as well: the same names in the same places, or the
-// same conversion error with the list left as it was.
-void CheckKeyedSorts(std::string_view text, const char* locale) {
-  std::vector<std::string> names;
+// The sorts of names as views against the list's own, on names cut at LF
+// only, so that they may hold CR and NUL as well: the same names in the same
+// places, or the same conversion error.
+void CheckViewSorts(std::string_view text, const char* locale) {
+  std::vector<std::string_view> names;
   for (std::size_t begin = 0; begin < text.size();) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
-    names.emplace_back(text.substr(begin, end - begin));
+    names.push_back(text.substr(begin, end - begin));
     begin = end + 1;
   }
+  const std::unique_ptr<Collation> collation = MakeCollation(locale, false);
   for (const bool custom : {true, false}) {
-    TStringList keyed, plain;
-    keyed.SetLocale(locale);
+    TStringList plain;
     plain.SetLocale(locale);
-    for (const std::string& name : names) {
-      keyed.Add(name);
-      plain.Add(name);
-    }
-    const Outcome keyedOutcome = OutcomeOf([&] {
-      custom ? ParallelCustomSort(keyed, 1) : ParallelDefaultSort(keyed, 1);
+    for (const std::string_view name : names) plain.Add(std::string(name));
+    std::vector<std::uint32_t> order;
+    const Outcome viewOutcome = OutcomeOf([&] {
+      order = custom ? CustomSortOrder(names, {1, false})
+                     : DefaultSortOrder(names, *collation, {1, false});
       return 0;
     });
     const Outcome plainOutcome = OutcomeOf([&] {
@@ -138,20 +139,19 @@ void CheckKeyedSorts(std::string_view text, const char* locale) {
       return 0;
     });
     const char* which = custom ? "custom" : "default";
-    if (keyedOutcome != plainOutcome) {
-      Fail(std::string("keyed ") + which + " sort gave " + keyedOutcome.Describe() +
-           ", the list's " + plainOutcome.Describe());
+    if (viewOutcome != plainOutcome) {
+      Fail(std::string("view ") + which + " sort gave " + viewOutcome.Describe() + ", the list's " +
+           plainOutcome.Describe());
     }
-    const std::vector<std::string> after = Names(keyed);
-    if (keyedOutcome.failed ? after != names : after != Names(plain)) {
-      for (std::size_t k = 0; k < after.size(); ++k) {
-        const std::string& want = keyedOutcome.failed ? names[k] : plain.Get(static_cast<int>(k));
-        if (after[k] != want) {
-          Fail(std::string("keyed ") + which + " sort put \"" + Escaped(after[k]) + "\" at " +
-               std::to_string(k) + " where \"" + Escaped(want) + "\" belongs");
-        }
+    if (viewOutcome.failed) continue;
+    if (order.size() != names.size()) Fail(std::string("view ") + which + " sort lost names");
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::string_view got = names.at(order[k]);
+      const std::string& want = plain.Get(static_cast<int>(k));
+      if (got != want) {
+        Fail(std::string("view ") + which + " sort put \"" + Escaped(std::string(got)) + "\" at " +
+             std::to_string(k) + " where \"" + Escaped(want) + "\" belongs");
       }
-      Fail(std::string("keyed ") + which + " sort changed the number of names");
     }
   }
 }
@@ -170,6 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> original = Names(source);
   CheckCustomSort(original, text);
   CheckDefaultSort(original, text, locale);
-  CheckKeyedSorts(text, locale);
+  CheckViewSorts(text, locale);
   return 0;
 }

@@ -21,9 +21,10 @@
 #include "name_input.h"
 #include "name_output.h"
 #include "options.h"
+#include "text_buffer.h"
+#include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
-#include "vesmarin/parallel_sort.h"
-#include "vesmarin/string_list.h"
+#include "vesmarin/name_sort.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr const char* kHelp =
     "                   ASCII letters ignore case (the default)\n"
     "  --order default  the collation of the user's locale, letter case ignored\n"
     "  --locale NAME    the ICU locale of the default order (en_US, de, sv...)\n"
+    "  -s, --stable     names that compare equal keep their input order\n"
     "  --crlf           end every line with CR LF instead of LF\n"
     "  --help           show this help\n"
     "  --version        show the version\n"
@@ -56,21 +58,22 @@ int Run(const Options& options) {
     return 0;
   }
   const unsigned cores = AvailableCores();
-  auto list = std::make_unique<TStringList>();
-  if (options.locale) list->SetLocale(*options.locale);
-  {
-    const std::string text = ReadInputs(options.files);
-    FillNameList(text, *list, cores);
-  }
+  TextBuffer text;
+  ReadInputs(options.files, text);
+  const std::vector<std::string_view> names = SplitNames(text.View(), cores);
+  const NameSortSettings settings{cores, options.stable};
+  std::vector<std::uint32_t> order;
   if (options.order == Order::kCustom) {
-    ParallelCustomSort(*list, cores);
+    order = CustomSortOrder(names, settings);
   } else {
-    ParallelDefaultSort(*list, cores);
+    // The collation is opened only for the order that needs it.
+    const std::unique_ptr<Collation> collation =
+        MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false);
+    order = DefaultSortOrder(names, *collation, settings);
   }
-  WriteNames(*list, options.crlf ? LineEnd::kCrLf : LineEnd::kLf, STDOUT_FILENO, cores);
-  // Done: the process ends here and the system takes back the list's memory
-  // at once, instead of freeing its names one by one. Standard output is
-  // written unbuffered, so nothing is lost.
+  WriteNames(names, order, options.crlf ? LineEnd::kCrLf : LineEnd::kLf, STDOUT_FILENO, cores);
+  // Done: the process ends here and the system takes back its memory at
+  // once. Standard output is written unbuffered, so nothing is lost.
   std::fflush(stderr);
   std::_Exit(0);
 }

@@ -7,18 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 
 #include "cli_errors.h"
 #include "vesmarin/detail/slices.h"
-#include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
 // Below this many bytes one thread reads the names faster than several.
-constexpr std::size_t kParallelFillSize = 1 << 20;
+constexpr std::size_t kParallelSplitSize = 1 << 20;
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
@@ -40,9 +38,24 @@ class Descriptor {
   int fd_;
 };
 
+// Calls line(begin, end) for every line of `text`, which holds no NUL.
+template <class Line>
+void ForEachLine(std::string_view text, const Line& line) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t begin = pos;
+    while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+    line(begin, pos);
+    if (pos < size && data[pos] == '\r') ++pos;
+    if (pos < size && data[pos] == '\n') ++pos;
+  }
+}
+
 }  // namespace
 
-void AppendInput(const std::string& path, std::string& text) {
+bool AppendInput(const std::string& path, TextBuffer& text) {
   int fd = STDIN_FILENO;
   if (path != "-") {
     do {
@@ -51,42 +64,45 @@ void AppendInput(const std::string& path, std::string& text) {
     if (fd < 0) Fail(path, errno);
   }
   const Descriptor input(fd);
-  // A regular file's size is known: read it into room made once.
+  // A regular file's size is known: room for it is made once.
   struct stat status {};
+  std::size_t expected = kReadSize;
   if (::fstat(input.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    text.reserve(text.size() + static_cast<std::size_t>(status.st_size) + 1);
+    expected = static_cast<std::size_t>(status.st_size) + 1;
   }
-  std::size_t size = text.size();
+  text.Room(expected);
   for (;;) {
-    if (text.capacity() == size) text.reserve(std::max(2 * size, size + kReadSize));
-    text.resize(text.capacity());
-    const ssize_t got = ::read(input.Get(), text.data() + size, text.size() - size);
+    char* room = text.Room(text.RoomLeft() > 0 ? 1 : kReadSize);
+    const ssize_t got = ::read(input.Get(), room, text.RoomLeft());
     if (got < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      text.resize(size);
-      Fail(path, error);
+      if (errno == EINTR) continue;
+      Fail(path, errno);
     }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
+    if (got == 0) return false;
+    const auto* nul =
+        static_cast<const char*>(std::memchr(room, '\0', static_cast<std::size_t>(got)));
+    if (nul != nullptr) {
+      text.Commit(static_cast<std::size_t>(nul - room));
+      return true;
+    }
+    text.Commit(static_cast<std::size_t>(got));
   }
-  text.resize(size);
 }
 
-std::string ReadInputs(const std::vector<std::string>& paths) {
-  std::string text;
+void ReadInputs(const std::vector<std::string>& paths, TextBuffer& text) {
   if (paths.empty()) {
     AppendInput("-", text);
-  } else {
-    for (const std::string& path : paths) AppendInput(path, text);
+    return;
   }
-  return text;
+  for (const std::string& path : paths) {
+    if (AppendInput(path, text)) return;
+  }
 }
 
-void FillNameList(std::string_view text, TStringList& list, unsigned threads) {
+std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads) {
   text = text.substr(0, std::min(text.find('\0'), text.size()));
   std::vector<std::size_t> cuts{0};
-  if (text.size() >= kParallelFillSize) {
+  if (text.size() >= kParallelSplitSize) {
     for (unsigned slice = 1; slice < threads; ++slice) {
       const std::size_t lineEnd =
           text.find('\n', std::max(text.size() / threads * slice, cuts.back()));
@@ -95,28 +111,27 @@ void FillNameList(std::string_view text, TStringList& list, unsigned threads) {
     }
   }
   cuts.push_back(text.size());
-  if (cuts.size() == 2) {
-    const auto lineEnds =
-        std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
-    // SetText keeps the room when it empties the list.
-    list.Items().reserve(static_cast<std::size_t>(lineEnds) + 1);
-    list.SetText(text);
-    return;
-  }
   const auto slices = static_cast<unsigned>(cuts.size() - 1);
-  std::vector<TStringList> parts(slices);
+  auto part = [&](unsigned slice) {
+    return text.substr(cuts[slice], cuts[slice + 1] - cuts[slice]);
+  };
+  // Count the names of each slice, then put each slice's views in place.
+  std::vector<std::size_t> firsts(slices + 1, 0);
   detail::RunSlices(slices, [&](unsigned slice) {
-    parts[slice].SetText(text.substr(cuts[slice], cuts[slice + 1] - cuts[slice]));
+    std::size_t count = 0;
+    ForEachLine(part(slice), [&count](std::size_t, std::size_t) { ++count; });
+    firsts[slice + 1] = count;
   });
-  std::size_t count = 0;
-  for (const TStringList& part : parts) count += part.Items().size();
-  const UpdateBracket bracket(list);
-  list.Clear();
-  std::vector<TStringList::Item>& items = list.Items();
-  items.reserve(count);
-  for (TStringList& part : parts) {
-    std::move(part.Items().begin(), part.Items().end(), std::back_inserter(items));
-  }
+  for (unsigned slice = 0; slice < slices; ++slice) firsts[slice + 1] += firsts[slice];
+  std::vector<std::string_view> names(firsts.back());
+  detail::RunSlices(slices, [&](unsigned slice) {
+    const std::string_view piece = part(slice);
+    std::size_t next = firsts[slice];
+    ForEachLine(piece, [&](std::size_t begin, std::size_t end) {
+      names[next++] = piece.substr(begin, end - begin);
+    });
+  });
+  return names;
 }
 
 }  // namespace vesmarin::cli

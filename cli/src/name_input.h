@@ -1,31 +1,31 @@
-// The tool's input path: the bytes of the files named, as one name list text,
-// and the string list filled from it.
+// The tool's input path: the bytes of the files named, in one buffer, and a
+// view of every name in it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vesmarin {
-class TStringList;
-}
+#include "text_buffer.h"
 
 namespace vesmarin::cli {
 
-// Appends every byte of `path` to `text`; "-" is standard input. Throws
-// InputError "PATH: reason" when it cannot be opened or read.
-void AppendInput(const std::string& path, std::string& text);
+// Appends the bytes of `path` to `text` ("-" is standard input) up to its end
+// or its first NUL, where reading stops. Returns true when a NUL stopped it;
+// the NUL is not kept. Throws InputError "PATH: reason" when the file cannot
+// be opened or read.
+bool AppendInput(const std::string& path, TextBuffer& text);
 
-// The files one after another as one text: a NUL in one file ends the text
-// there, and a last line without a line end runs on into the next file, as
-// with `cat`. No file at all reads standard input.
-std::string ReadInputs(const std::vector<std::string>& paths);
+// Reads the files one after another into `text` as one name list text (no
+// file at all reads standard input). A NUL ends the text there, and a last
+// line without a line end runs on into the next file, as with `cat`.
+void ReadInputs(const std::vector<std::string>& paths, TextBuffer& text);
 
-// Fills `list` from `text` exactly as TStringList::SetText does (CR LF, a lone
-// CR and a lone LF end a line, NUL ends the text, a line end at the very end
-// adds no empty name), in one update bracket. A long text is cut right after
-// an LF into up to `threads` slices, since a line starts there whatever came
-// before; each slice is read by SetText on its own thread.
-void FillNameList(std::string_view text, TStringList& list, unsigned threads = 1);
+// The names of a name list text as views into it: CR LF, a lone CR and a lone
+// LF end a line, NUL ends the text, and a line end at the very end adds no
+// empty name, as TStringList::SetText reads it. A long text is cut right
+// after an LF, where a line starts whatever came before, and read on up to
+// `threads` threads.
+std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads = 1);
 
 }  // namespace vesmarin::cli

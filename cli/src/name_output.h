@@ -1,11 +1,10 @@
-// The tool's output path: the names of a list, one a line, through one buffer.
+// The tool's output path: names one a line, in a given order, through a few
+// large blocks.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
-
-namespace vesmarin {
-class TStringList;
-}
 
 namespace vesmarin::cli {
 
@@ -16,9 +15,11 @@ enum class LineEnd { kLf, kCrLf };
 // any other failure.
 void WriteAll(int fd, std::string_view bytes);
 
-// Writes every name of `list`, in list order, each followed by `lineEnd`, to
-// `fd` in large blocks. With kCrLf the bytes are those of list.Text(). Up to
-// `threads` threads put the blocks together; this thread writes them, in order.
-void WriteNames(const TStringList& list, LineEnd lineEnd, int fd, unsigned threads = 1);
+// Writes names[order[0]], names[order[1]], ..., each followed by `lineEnd`,
+// to `fd`. Up to `threads` threads fill the blocks; this thread writes them,
+// in order. The blocks' memory is taken before the first byte is written, so
+// running out of memory never leaves half an output.
+void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
+                LineEnd lineEnd, int fd, unsigned threads = 1);
 
 }  // namespace vesmarin::cli

@@ -7,7 +7,7 @@
 namespace vesmarin::cli {
 
 const char* const kUsage =
-    "Usage: vesmarin-sort [--order custom|default] [--crlf] [--locale NAME] [FILE...]";
+    "Usage: vesmarin-sort [--order custom|default] [--stable] [--crlf] [--locale NAME] [FILE...]";
 
 namespace {
 
@@ -49,6 +49,8 @@ Options ParseOptions(std::span<const char* const> arguments) {
       }
     } else if (IsOption(argument, "--locale")) {
       options.locale = TakeValue("--locale", argument, arguments, next);
+    } else if (argument == "--stable" || argument == "-s") {
+      options.stable = true;
     } else if (argument == "--crlf") {
       options.crlf = true;
     } else if (argument == "--help") {

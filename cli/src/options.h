@@ -13,6 +13,7 @@ enum class Order { kCustom, kDefault };
 struct Options {
   Order order = Order::kCustom;
   bool crlf = false;
+  bool stable = false;                // names that compare equal keep their input order
   std::optional<std::string> locale;  // an ICU locale name; the user's when empty
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool help = false;

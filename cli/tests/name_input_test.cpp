@@ -1,4 +1,4 @@
-// FillNameList against TStringList::SetText on long texts with every kind of
+// SplitNames against TStringList::SetText on long texts with every kind of
 // line end, so that the text is cut into slices read on several threads.
 #include "name_input.h"
 
@@ -42,23 +42,18 @@ void PrintTo(const FillCase& c, std::ostream* out) {
   *out << c.label;
 }
 
-class FillNameListTest : public ::testing::TestWithParam<FillCase> {};
+class SplitNamesTest : public ::testing::TestWithParam<FillCase> {};
 
-TEST_P(FillNameListTest, GivesTheNamesSetTextGives) {
+TEST_P(SplitNamesTest, GivesTheNamesSetTextGives) {
   const FillCase& c = GetParam();
-  TStringList expected, filled;
+  TStringList expected;
   expected.SetText(c.text);
-  filled.Add("left over");
-  std::string events;
-  filled.SetOnChanging([&] { events += "begin "; });
-  filled.SetOnChange([&] { events += "end "; });
-  FillNameList(c.text, filled, c.threads);
-  EXPECT_EQ(Names(filled), Names(expected));
-  EXPECT_EQ(events, "begin end ");
+  const std::vector<std::string_view> views = SplitNames(c.text, c.threads);
+  EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), Names(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, FillNameListTest,
+    Texts, SplitNamesTest,
     ::testing::Values(FillCase{"Short", "b\na\r\nc\rd\n\re", 8},
                       FillCase{"LongOneThread", MixedText(150000, 1, ""), 1},
                       FillCase{"LongManyThreads", MixedText(150000, 2, "last"), 15},

@@ -1,4 +1,5 @@
-// The collation on ICU: UTF-8 names compared as they stand, no conversion.
+// The collation on ICU: UTF-8 names compared as they stand; ill-formed UTF-8
+// reads as U+FFFD.
 #pragma once
 
 #include <unicode/ucol.h>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vesmarin/collation.h"
 
@@ -17,14 +19,19 @@ class IcuCollation final : public Collation {
   IcuCollation(const std::string& locale, bool caseSensitive);
 
   int Compare(std::string_view first, std::string_view second) const override;
-
-  const UCollator* Handle() const noexcept { return collator_.get(); }
+  std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override;
+  std::unique_ptr<Collation> Clone() const override;
 
  private:
   struct Closer {
     void operator()(UCollator* collator) const noexcept { ucol_close(collator); }
   };
-  std::unique_ptr<UCollator, Closer> collator_;
+  using Collator = std::unique_ptr<UCollator, Closer>;
+
+  explicit IcuCollation(Collator collator) : collator_(std::move(collator)) {}
+
+  Collator collator_;
+  mutable std::vector<UChar> utf16_;  // the name being keyed, in UTF-16
 };
 
 }  // namespace vesmarin

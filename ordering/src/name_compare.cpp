@@ -1,44 +1,24 @@
-// The custom order of names.
-//
-// A name is cut at its first digit run into (prefix, number, suffix), and two
-// names rank by prefix, then number, then suffix:
-//  - prefix and suffix compare as upper-cased bytes, each byte unsigned; only
-//    a-z are upper-cased, so 0x5B-0x60 sort after the letters and 0x80-0xFF
-//    are never folded; a text that is a leading part of the other orders first;
-//  - the number is the run's value, leading zeros ignored; a name without
-//    digits is all prefix, with number 0 and an empty suffix;
-//  - later digit runs are plain suffix text: A1.10 orders before A1.9;
-//  - a value above 2147483647 is an error naming the whole run as it stands;
-//    the first name is checked before the second.
-// CompareNames walks both names in step and never builds the pieces, but it
-// reads every first digit run in full, so its results and errors are those of
-// comparing the SplitName pieces.
+// How the in-place walk works: CompareNames walks both names in step and
+// never builds the pieces, but it reads every first digit run in full, so its
+// results and errors are those of comparing the SplitName pieces. Prefixes are
+// walked eight bytes at a time until a word holds a digit or differs.
 #include "vesmarin/name_compare.h"
 
 #include <cstddef>
 
+#include "byte_rules.h"
+#include "custom_order.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin {
 namespace {
 
-constexpr bool IsDigit(char c) noexcept {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
-
-std::size_t FindDigit(std::string_view name, std::size_t k) noexcept {
-  while (k < name.size() && !IsDigit(name[k])) ++k;
-  return k;
-}
-
-// A value above 2147483647 has at least ten significant digits.
-constexpr std::size_t kLongestNumber = 10;
-
-constexpr unsigned char Upper(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 0x20) : byte;
-}
+using detail::CompareUpper;
+using detail::FindDigit;
+using detail::IsDigit;
+using detail::kLongestNumber;
+using detail::Upper;
 
 // A digit run without its leading zeros; the empty run has the value 0.
 // Values compare by length first, then digit by digit.
@@ -47,28 +27,47 @@ struct DigitRun {
   std::size_t end;  // one past the run's last digit, in the name
 };
 
+EConvertError ConvertErrorOfRun(std::string_view run) {
+  return EConvertError("'" + std::string(run) + "' is not a valid integer value");
+}
+
 [[noreturn, gnu::noinline]] void ThrowConvertError(std::string_view run) {
-  throw EConvertError("'" + std::string(run) + "' is not a valid integer value");
+  throw ConvertErrorOfRun(run);
+}
+
+// The first digit run [begin, end) and where its significant digits start.
+struct RunBounds {
+  std::size_t begin;
+  std::size_t digits;
+  std::size_t end;
+};
+
+// The digit run that starts at `begin`.
+RunBounds RunAt(std::string_view name, std::size_t begin) noexcept {
+  RunBounds run{begin, begin, 0};
+  while (run.digits < name.size() && name[run.digits] == '0') ++run.digits;
+  run.end = run.digits;
+  while (run.end < name.size() && IsDigit(name[run.end])) ++run.end;
+  return run;
+}
+
+bool Overflows(std::string_view name, std::size_t digits, std::size_t end) noexcept {
+  return end - digits >= kLongestNumber &&
+         (end - digits > kLongestNumber || name.substr(digits, end - digits) > "2147483647");
 }
 
 // Throws EConvertError naming the whole run [begin, end) when the value of its
 // significant digits [digits, end) is above 2147483647.
 inline void CheckNumber(std::string_view name, std::size_t begin, std::size_t digits,
                         std::size_t end) {
-  if (end - digits >= kLongestNumber &&
-      (end - digits > kLongestNumber || name.substr(digits, end - digits) > "2147483647")) {
-    ThrowConvertError(name.substr(begin, end - begin));
-  }
+  if (Overflows(name, digits, end)) ThrowConvertError(name.substr(begin, end - begin));
 }
 
 // Reads the digit run that starts at `begin` and checks its value.
 [[gnu::always_inline]] inline DigitRun ReadDigitRun(std::string_view name, std::size_t begin) {
-  std::size_t digits = begin;
-  while (digits < name.size() && name[digits] == '0') ++digits;
-  std::size_t end = digits;
-  while (end < name.size() && IsDigit(name[end])) ++end;
-  CheckNumber(name, begin, digits, end);
-  return {name.substr(digits, end - digits), end};
+  const RunBounds run = RunAt(name, begin);
+  CheckNumber(name, run.begin, run.digits, run.end);
+  return {name.substr(run.digits, run.end - run.digits), run.end};
 }
 
 std::int32_t Value(std::string_view significant) noexcept {
@@ -83,19 +82,6 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-// Upper-cased byte order of the two texts.
-int CompareUpper(std::string_view first, std::string_view second) noexcept {
-  const std::size_t common = first.size() < second.size() ? first.size() : second.size();
-  for (std::size_t k = 0; k < common; ++k) {
-    if (first[k] == second[k]) continue;
-    const unsigned char a = Upper(first[k]);
-    const unsigned char b = Upper(second[k]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (first.size() == second.size()) return 0;
-  return first.size() < second.size() ? -1 : 1;
-}
-
 }  // namespace
 
 void SplitName(std::string_view name, std::string& prefix, std::int32_t& number,
@@ -107,13 +93,37 @@ void SplitName(std::string_view name, std::string& prefix, std::int32_t& number,
   suffix = UpperCase(name.substr(run.end));
 }
 
-int CompareNames(std::string_view first, std::string_view second) {
+namespace detail {
+
+bool NumberOverflows(std::string_view name) noexcept {
+  const RunBounds run = RunAt(name, FindDigit(name, 0));
+  return Overflows(name, run.digits, run.end);
+}
+
+EConvertError ConvertError(std::string_view name) {
+  const RunBounds run = RunAt(name, FindDigit(name, 0));
+  return ConvertErrorOfRun(name.substr(run.begin, run.end - run.begin));
+}
+
+int CompareNamesFrom(std::string_view first, std::string_view second, std::size_t skip) {
   // The prefixes, in step, up to the first byte that decides or the end of
   // either prefix. Equal bytes need no folding.
   const std::size_t common = first.size() < second.size() ? first.size() : second.size();
-  std::size_t k = 0;
+  std::size_t k = skip;
   int order = 0;
-  for (;; ++k) {
+  for (; k + 8 <= common; k += 8) {
+    const std::uint64_t a = LoadWord(first.data() + k);
+    const std::uint64_t b = LoadWord(second.data() + k);
+    if ((DigitBytes(a) | DigitBytes(b)) != 0) break;  // a prefix ends in this word
+    if (a == b) continue;
+    const std::uint64_t upperA = UpperWord(a);
+    const std::uint64_t upperB = UpperWord(b);
+    if (upperA != upperB) {
+      order = CompareFirstDifference(upperA, upperB);
+      break;
+    }
+  }
+  for (; order == 0; ++k) {
     while (k < common && first[k] == second[k] && !IsDigit(first[k])) ++k;
     const bool firstEnds = k == first.size() || IsDigit(first[k]);
     const bool secondEnds = k == second.size() || IsDigit(second[k]);
@@ -153,6 +163,12 @@ int CompareNames(std::string_view first, std::string_view second) {
   if (i - firstDigits != j - secondDigits) return i - firstDigits < j - secondDigits ? -1 : 1;
   if (digits != 0) return digits;
   return CompareUpper(first.substr(i), second.substr(j));
+}
+
+}  // namespace detail
+
+int CompareNames(std::string_view first, std::string_view second) {
+  return detail::CompareNamesFrom(first, second, 0);
 }
 
 int CustomCompare(const TStringList& list, int index1, int index2) {

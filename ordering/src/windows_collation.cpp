@@ -22,6 +22,23 @@ class WindowsCollation final : public Collation {
            2;
   }
 
+  std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override {
+    constexpr std::size_t kMaxLength = std::numeric_limits<int>::max();
+    if (name.size() > kMaxLength) return 0;
+    const DWORD flags = LCMAP_SORTKEY | flags_;
+    const int length = static_cast<int>(name.size());
+    const int needed = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, nullptr, 0);
+    if (needed <= 0) return 0;
+    if (static_cast<std::size_t>(needed) > room) return static_cast<std::size_t>(needed);
+    const int made = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length,
+                                  reinterpret_cast<LPSTR>(key), needed);
+    return made > 0 ? static_cast<std::size_t>(made) : 0;
+  }
+
+  std::unique_ptr<Collation> Clone() const override {
+    return std::make_unique<WindowsCollation>(*this);
+  }
+
  private:
   DWORD flags_;
 };

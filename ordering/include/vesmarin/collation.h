@@ -1,6 +1,8 @@
 // The default order of names: the user's locale collation, letter case ignored.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,18 @@ class Collation {
   // -1, 0 or 1 as `first` orders before, equal to or after `second`;
   // -2 when the comparison fails.
   virtual int Compare(std::string_view first, std::string_view second) const = 0;
+
+  // Writes the sort key of `name` to `key`, which has room for `room` bytes,
+  // and returns the key's length. Keys end with their only zero byte, so two
+  // keys compared byte by byte (memcmp over the shorter length) rank as
+  // Compare ranks the names. When the length returned exceeds `room`, the key
+  // was not written whole and must be made again with that much room. 0 when
+  // no key can be made; Compare then fails for that name too.
+  virtual std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const = 0;
+
+  // An equal collation for another thread: one object is never used by two
+  // threads at once.
+  virtual std::unique_ptr<Collation> Clone() const = 0;
 };
 
 // The collation locale the user asked for: the first of LC_ALL, LC_COLLATE and

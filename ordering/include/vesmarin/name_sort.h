@@ -1,0 +1,51 @@
+// Both orders of a whole list of names at once, on several threads, for
+// callers that hold the names as views (the command-line tool): the result is
+// the order the string list's own sort gives the same names, ties included,
+// at a cost that does not depend on the input's shape.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vesmarin/exceptions.h"
+
+namespace vesmarin {
+
+class Collation;
+
+struct NameSortSettings {
+  // At most this many threads; 0 for one per core. Short lists use one.
+  unsigned threads = 0;
+  // Names that compare equal keep their input order, instead of the order
+  // the list's quicksort leaves them in.
+  bool stable = false;
+};
+
+// The conversion error of the name at Position() among the names sorted.
+class ENameConvertError : public EConvertError {
+ public:
+  ENameConvertError(const EConvertError& error, std::size_t position)
+      : EConvertError(error), position_(position) {}
+  std::size_t Position() const noexcept { return position_; }
+
+ private:
+  std::size_t position_;
+};
+
+// The order in which list.CustomSort(CustomCompare) puts a list of `names`:
+// element k is the position in `names` of the name that ends up at k. Throws
+// ENameConvertError for the name whose error that sort raises, and Exception
+// for more than 2147483647 names.
+std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> names,
+                                           const NameSortSettings& settings = {});
+
+// The order of list.Sort() under `collation`, letter case as `collation`
+// ranks it.
+std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
+                                            const Collation& collation,
+                                            const NameSortSettings& settings = {});
+
+}  // namespace vesmarin

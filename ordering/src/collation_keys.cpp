@@ -1,0 +1,43 @@
+#include "collation_keys.h"
+
+#include <algorithm>
+
+#include "vesmarin/collation.h"
+
+namespace vesmarin::detail {
+
+std::uint8_t* KeyArena::Reserve(std::size_t size) {
+  if (blockFree_ < size) {
+    const std::size_t blockSize = std::max<std::size_t>(size, 1 << 20);
+    blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockSize));
+    next_ = blocks_.back().get();
+    blockFree_ = blockSize;
+  }
+  return next_;
+}
+
+bool MakeCollationKeys(const Collation& collation, std::span<const std::string_view> names,
+                       std::size_t begin, std::size_t end, KeyArena& arena,
+                       std::span<CollationKey> keys) {
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::string_view name = names[k];
+    // A guess that holds the key of most names; a longer key is made again.
+    std::uint8_t* bytes = arena.Reserve(4 * name.size() + 64);
+    std::size_t size = collation.SortKey(name, bytes, arena.Free());
+    if (size == 0) return false;
+    if (size > arena.Free()) {
+      bytes = arena.Reserve(size);
+      size = collation.SortKey(name, bytes, size);
+      if (size == 0 || size > arena.Free() || size > UINT32_MAX) return false;
+    }
+    arena.Commit(size);
+    CollationKey& key = keys[k];
+    key = {0, bytes, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(k)};
+    for (std::uint32_t b = 0; b < 8 && b < key.length; ++b) {
+      key.head |= std::uint64_t{bytes[b]} << (56 - 8 * b);
+    }
+  }
+  return true;
+}
+
+}  // namespace vesmarin::detail

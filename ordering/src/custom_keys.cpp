@@ -1,0 +1,72 @@
+#include "custom_keys.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "byte_rules.h"
+
+namespace vesmarin::detail {
+namespace {
+
+constexpr std::size_t kShortPrefix = 11;
+
+// Sets byte `at` (0-15) of `packed`, which was zero.
+void Put(Packed& packed, std::size_t at, unsigned char byte) noexcept {
+  std::uint64_t& word = at < 8 ? packed.high : packed.low;
+  word |= std::uint64_t{byte} << (56 - 8 * (at % 8));
+}
+
+Packed Pack(std::string_view text) noexcept {
+  Packed packed{0, 0};
+  const std::size_t stop = std::min<std::size_t>(text.size(), 16);
+  for (std::size_t k = 0; k < stop; ++k) Put(packed, k, Upper(text[k]));
+  return packed;
+}
+
+std::uint64_t PackWord(std::string_view text) noexcept {
+  std::uint64_t word = 0;
+  const std::size_t stop = std::min<std::size_t>(text.size(), 8);
+  for (std::size_t k = 0; k < stop; ++k) word |= std::uint64_t{Upper(text[k])} << (56 - 8 * k);
+  return word;
+}
+
+}  // namespace
+
+CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip) noexcept {
+  const std::size_t prefixEnd = FindDigit(name, skip);
+  const std::string_view prefix = name.substr(skip, prefixEnd - skip);
+  std::size_t k = prefixEnd;
+  std::int64_t value = 0;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  while (k < name.size() && IsDigit(name[k])) {
+    if (value <= kMost) value = value * 10 + (name[k] - '0');
+    ++k;
+  }
+  CustomKey key{Pack(prefix), PackWord(name.substr(k)), index, 0};
+  if (value > kMost) key.kind |= kOverflow | kByName;
+  if (prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) key.kind |= kByName;
+  if (prefix.size() > kShortPrefix) {
+    key.kind |= kLongPrefix;
+  } else {
+    // Bytes size + 1 to size + 4 of the 16 hold the number.
+    const auto number = static_cast<std::uint32_t>(value > kMost ? 0 : value);
+    for (std::size_t b = 0; b < 4; ++b) {
+      Put(key.head, prefix.size() + 1 + b, static_cast<unsigned char>(number >> (24 - 8 * b)));
+    }
+  }
+  return key;
+}
+
+std::size_t SharedPrefix(std::string_view name, std::string_view model,
+                         std::size_t limit) noexcept {
+  const std::size_t stop = std::min(limit, name.size());
+  std::size_t k = 0;
+  while (k + 8 <= stop &&
+         UpperWord(LoadWord(name.data() + k)) == UpperWord(LoadWord(model.data() + k))) {
+    k += 8;
+  }
+  while (k < stop && Upper(name[k]) == Upper(model[k])) ++k;
+  return k;
+}
+
+}  // namespace vesmarin::detail

@@ -1,0 +1,231 @@
+// Both orders of a list of names as views, in three steps:
+//  1. every name gets a key, on every thread; a key compares as the list's
+//     comparison compares the two names;
+//  2. the keys are sorted by a parallel O(n log n) sort;
+//  3. where names of different bytes compare equal, the list's quicksort
+//     decides their order: its steps run again on each name's rank among the
+//     sorted keys, so that a comparison is one integer comparison. Where every
+//     group of equal names holds one text only, any correct sort gives the
+//     same bytes, and step 2's order stands.
+// A name whose number does not convert fails in the quicksort's first pass,
+// which compares every name with the pivot; that pass alone is replayed to
+// raise the error the list's sort raises.
+#include "vesmarin/name_sort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <thread>
+#include <utility>
+
+#include "byte_rules.h"
+#include "collation_keys.h"
+#include "custom_keys.h"
+#include "parallel_key_sort.h"
+#include "vesmarin/collation.h"
+#include "vesmarin/detail/exact_rank_sort.h"
+#include "vesmarin/detail/quicksort.h"
+#include "vesmarin/detail/slices.h"
+
+namespace vesmarin {
+namespace {
+
+using detail::ForEachSlice;
+
+// Each thread gets this many names at least: below that, starting a thread
+// costs more than it saves.
+constexpr std::size_t kNamesPerThread = 1 << 13;
+
+unsigned ThreadsFor(std::size_t count, unsigned asked) {
+  if (asked == 0) asked = std::max(std::thread::hardware_concurrency(), 1u);
+  return static_cast<unsigned>(std::clamp<std::size_t>(count / kNamesPerThread, 1, asked));
+}
+
+// A list holds at most 2147483647 names.
+void CheckCount(std::size_t count) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw Exception("More than 2147483647 names");
+  }
+}
+
+// The positions 0 to count - 1, as the names stand.
+std::vector<std::uint32_t> InputOrder(std::size_t count) {
+  CheckCount(count);
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  return order;
+}
+
+// Steps 2 and 3 for `keys`, which `compare` ranks as the list's comparison
+// ranks their names. Frees the keys before the quicksort's steps run.
+template <class Key, class Compare>
+std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
+                                       std::span<const std::string_view> names,
+                                       const Compare& compare, bool stable, unsigned threads) {
+  const std::size_t n = names.size();
+  const std::span<Key> keys(buffer.get(), n);
+  std::vector<std::uint32_t> order(n);
+  auto takeKeyOrder = [&] {
+    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) order[k] = keys[k].index;
+    });
+  };
+  if (stable) {
+    detail::SortKeysInParallel(
+        keys,
+        [&compare](const Key& a, const Key& b) {
+          const int result = compare(a, b);
+          if (result != 0) return result;
+          return a.index < b.index ? -1 : a.index > b.index ? 1 : 0;
+        },
+        threads);
+    takeKeyOrder();
+    return order;
+  }
+  detail::SortKeysInParallel(keys, compare, threads);
+
+  // Where equal names start a group, and whether a group holds two texts.
+  std::vector<std::uint8_t> starts(n);
+  std::vector<std::uint32_t> groups(threads, 0);
+  std::atomic<bool> distinctTies{false};
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    std::uint32_t count = 0;
+    bool ties = false;
+    for (std::size_t k = begin; k < end; ++k) {
+      const bool start = k == 0 || compare(keys[k - 1], keys[k]) != 0;
+      if (!start && names[keys[k - 1].index] != names[keys[k].index]) ties = true;
+      starts[k] = start;
+      count += start;
+    }
+    groups[slice] = count;
+    if (ties) distinctTies = true;
+  });
+  if (!distinctTies) {
+    takeKeyOrder();
+    return order;
+  }
+
+  // Each name's rank: its group's number, by the name's input position.
+  std::vector<std::uint32_t> ranks(n);
+  std::exclusive_scan(groups.begin(), groups.end(), groups.begin(), 0u);
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    std::uint32_t rank = groups[slice];
+    for (std::size_t k = begin; k < end; ++k) {
+      rank += starts[k];
+      ranks[keys[k].index] = rank - 1;
+    }
+  });
+  buffer.reset();
+  std::vector<std::uint8_t>().swap(starts);
+  std::iota(order.begin(), order.end(), 0u);
+  detail::ExactRankSort(ranks, order, threads);
+  return order;
+}
+
+// The list's first partition pass over the whole list, on positions, for a
+// list holding a name whose number does not convert: throws that pass's error.
+template <class Compare>
+void RaiseFirstError(std::span<const detail::CustomKey> keys,
+                     std::span<const std::string_view> names, const Compare& compare) {
+  std::vector<std::uint32_t> at = InputOrder(keys.size());
+  auto check = [&](std::uint32_t name) {
+    if ((keys[name].kind & detail::kOverflow) != 0) {
+      throw ENameConvertError(detail::ConvertError(names[name]), name);
+    }
+  };
+  auto comparePositions = [&](int i, int pivot) {
+    const std::uint32_t first = at[static_cast<std::size_t>(i)];
+    const std::uint32_t second = at[static_cast<std::size_t>(pivot)];
+    check(first);  // the first name is checked before the second
+    check(second);
+    return compare(keys[first], keys[second]);
+  };
+  auto exchange = [&](int i, int j) {
+    std::swap(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(j)]);
+  };
+  detail::PartitionPass(0, static_cast<int>(keys.size()) - 1, comparePositions, exchange);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> names,
+                                           const NameSortSettings& settings) {
+  const std::size_t n = names.size();
+  if (n < 2) return InputOrder(n);
+  CheckCount(n);
+  const unsigned threads = ThreadsFor(n, settings.threads);
+
+  // The bytes every name starts with need not be compared.
+  const std::string_view model = names.front();
+  std::vector<std::size_t> shared(threads, detail::FindDigit(model, 0));
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end && shared[slice] > 0; ++k) {
+      shared[slice] = detail::SharedPrefix(names[k], model, shared[slice]);
+    }
+  });
+  const std::size_t skip = *std::min_element(shared.begin(), shared.end());
+
+  auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+  std::atomic<bool> overflow{false};
+  ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    bool found = false;
+    for (std::size_t k = begin; k < end; ++k) {
+      buffer[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), skip);
+      found = found || (buffer[k].kind & detail::kOverflow) != 0;
+    }
+    if (found) overflow = true;
+  });
+  auto compare = [names, skip](const detail::CustomKey& a, const detail::CustomKey& b) {
+    return detail::CompareCustomKeys(a, b, names, skip);
+  };
+  if (overflow) RaiseFirstError({buffer.get(), n}, names, compare);
+  return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
+}
+
+std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
+                                            const Collation& collation,
+                                            const NameSortSettings& settings) {
+  const std::size_t n = names.size();
+  if (n < 2) return InputOrder(n);
+  CheckCount(n);
+  const unsigned threads = ThreadsFor(n, settings.threads);
+  {
+    auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
+    std::vector<detail::KeyArena> arenas(threads);
+    std::vector<char> made(threads, 0);
+    ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+      const std::unique_ptr<Collation> own = collation.Clone();
+      made[slice] =
+          detail::MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
+    });
+    if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
+      return OrderOfKeys(std::move(buffer), names, detail::CompareCollationKeys, settings.stable,
+                         threads);
+    }
+  }
+  // A name without a key: the collation's own comparisons, failures included,
+  // in the list's steps.
+  std::vector<std::uint32_t> order = InputOrder(n);
+  auto compare = [&](std::uint32_t a, std::uint32_t b) {
+    return collation.Compare(names[a], names[b]);
+  };
+  if (settings.stable) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    return order;
+  }
+  detail::QuickSort(
+      0, static_cast<int>(n) - 1,
+      [&](int i, int pivot) {
+        return compare(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(pivot)]);
+      },
+      [&](int i, int j) {
+        std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+      });
+  return order;
+}
+
+}  // namespace vesmarin

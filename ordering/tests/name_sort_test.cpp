@@ -1,0 +1,438 @@
+// The sorts of names as views against the string list's own sorts: the same
+// names in the same places, ties included, and the same conversion error, on
+// the input shapes that break sorts and on sizes around every threshold.
+#include "vesmarin/name_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "antiquicksort.h"
+#include "list_names.h"
+#include "name_generator.h"
+#include "vesmarin/collation.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/string_list.h"
+
+namespace vesmarin {
+namespace {
+
+using namespace std::string_literals;
+using Names = std::vector<std::string>;
+
+// Bytes that are not well-formed UTF-8: lone continuation bytes, truncated
+// sequences, overlong forms, encoded surrogates, bytes never used.
+const Names& IllFormed() {
+  static const Names pieces{"\x80",         "\xbf\xbf",         "\xc3",         "\xe2\x82",
+                            "\xf0\x9f\x98", "\xc0\xaf",         "\xe0\x80\xaf", "\xed\xa0\x80",
+                            "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xfe",         "\xff\xff"};
+  return pieces;
+}
+
+Names Realistic(std::size_t count, std::uint64_t seed) {
+  return testing::GenerateNames(count, seed, testing::NameMix{0.1, 0.3});
+}
+
+// Realistic names with a piece of ill-formed UTF-8 in one of ten.
+Names WithIllFormed(std::size_t count, std::uint64_t seed) {
+  Names names = Realistic(count, seed);
+  std::mt19937_64 random(seed);
+  for (std::string& name : names) {
+    if (random() % 10 != 0) continue;
+    name.insert(random() % (name.size() + 1), IllFormed()[random() % IllFormed().size()]);
+  }
+  return names;
+}
+
+std::string Numbered(const char* prefix, std::size_t k, const char* suffix) {
+  std::string digits = std::to_string(k);
+  return prefix + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits + suffix;
+}
+
+// IMG_00001.JPG ascending, then img_00001.jpg descending: every name ties with
+// one of other bytes, and the largest pair meets in the middle.
+Names CaseOrganPipe(std::size_t count) {
+  Names names;
+  for (std::size_t k = 0; k < count / 2; ++k) names.push_back(Numbered("IMG_", k, ".JPG"));
+  for (std::size_t k = count - count / 2; k-- > 0;) names.push_back(Numbered("img_", k, ".jpg"));
+  return names;
+}
+
+// One listing ascending, then the same names descending.
+Names OrganPipe(std::size_t count) {
+  Names names;
+  for (std::size_t k = 0; k < count / 2; ++k) names.push_back(Numbered("IMG_", k, ".JPG"));
+  for (std::size_t k = count - count / 2; k-- > 0;) names.push_back(Numbered("IMG_", k, ".JPG"));
+  return names;
+}
+
+// McIlroy's adversary for the list's quicksort, its ranks turned into names
+// whose ties differ in case.
+Names Adversary(std::size_t count) {
+  const testing::Adversary adversary = testing::AntiQuicksort(static_cast<int>(count));
+  Names names;
+  for (const int rank : adversary.values) {
+    names.push_back(Numbered(rank % 2 == 0 ? "f" : "F", static_cast<std::size_t>(rank / 2), ""));
+  }
+  return names;
+}
+
+Names SharedPrefix(std::size_t count) {
+  Names names = Realistic(count, 21);
+  const std::string prefix = "Archive/" + std::string(192, 'q');
+  for (std::string& name : names) name = prefix + name;
+  return names;
+}
+
+Names Repeated(std::size_t count, std::size_t distinct) {
+  const Names pool = Realistic(distinct, 5);
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) names.push_back(pool[(k * 7919) % distinct]);
+  return names;
+}
+
+Names NoDigits(std::size_t count) {
+  Names names = Realistic(count, 8);
+  for (std::string& name : names) std::erase_if(name, [](char c) { return c >= '0' && c <= '9'; });
+  return names;
+}
+
+Names LongRuns(std::size_t count) {
+  std::mt19937_64 random(9);
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string zeros(random() % 40, '0');
+    names.push_back((k % 3 == 0 ? "v"s : "V"s) + zeros + std::to_string(random() % 1000) + "." +
+                    std::string(random() % 30, '7') + std::to_string(random() % 50));
+  }
+  return names;
+}
+
+// A shape of input: the names for a count. On some shapes the list's own
+// sort, the reference here, is quadratic: those stop at `largest` names.
+struct Shape {
+  const char* label;
+  std::function<Names(std::size_t)> make;
+  std::size_t largest = SIZE_MAX;
+};
+
+constexpr std::size_t kQuadratic = 17000;
+
+const Shape kShapes[] = {
+    {"Realistic", [](std::size_t n) { return Realistic(n, 1); }},
+    {"IllFormedUtf8", [](std::size_t n) { return WithIllFormed(n, 2); }},
+    {"OrganPipe", OrganPipe, kQuadratic},
+    {"CaseOrganPipe", CaseOrganPipe, kQuadratic},
+    {"AllEqual", [](std::size_t n) { return Names(n, "Same1.txt"); }},
+    {"AllTiedByCase",
+     [](std::size_t n) {
+       Names names;
+       for (std::size_t k = 0; k < n; ++k)
+         names.push_back(k % 3 == 0 ? "a01.gif" : k % 3 == 1 ? "A1.GIF" : "a1.gif");
+       return names;
+     }},
+    {"SharedPrefix", SharedPrefix},
+    {"NoDigits", NoDigits},
+    {"LongDigitRuns", LongRuns},
+    {"FiftyDistinct", [](std::size_t n) { return Repeated(n, 50); }},
+    {"Adversary", Adversary, kQuadratic},
+};
+
+// Sizes on both sides of the thresholds: one thread below 16384 names, and
+// parallel key sorting from 8192 names a thread.
+const std::size_t kSizes[] = {0, 1, 2, 3, 1000, 16383, 16384, kQuadratic, 70001};
+
+struct SortCase {
+  const Shape* shape;
+  std::size_t count;
+  unsigned threads;
+};
+
+void PrintTo(const SortCase& c, std::ostream* out) {
+  *out << c.shape->label << " " << c.count << " names, " << c.threads << " threads";
+}
+
+std::vector<SortCase> SortCases() {
+  std::vector<SortCase> cases;
+  for (const Shape& shape : kShapes) {
+    for (const std::size_t count : kSizes) {
+      if (count <= shape.largest) cases.push_back({&shape, count, 8});
+    }
+    cases.push_back({&shape, std::min<std::size_t>(shape.largest, 40000), 1});
+  }
+  return cases;
+}
+
+std::vector<std::string_view> Views(const Names& names) {
+  return {names.begin(), names.end()};
+}
+
+Names InOrder(const Names& names, const std::vector<std::uint32_t>& order) {
+  Names sorted;
+  for (const std::uint32_t position : order) sorted.push_back(names.at(position));
+  return sorted;
+}
+
+void Fill(TStringList& list, const Names& names) {
+  for (const std::string& name : names) list.Add(name);
+}
+
+class NameSortTest : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(NameSortTest, CustomOrderIsTheListsOrder) {
+  const SortCase& c = GetParam();
+  const Names names = c.shape->make(c.count);
+  TStringList list;
+  Fill(list, names);
+  list.CustomSort(CustomCompare);
+  const std::vector<std::uint32_t> order = CustomSortOrder(Views(names), {c.threads, false});
+  EXPECT_EQ(InOrder(names, order), testing::Names(list));
+}
+
+TEST_P(NameSortTest, DefaultOrderIsTheListsOrder) {
+  const SortCase& c = GetParam();
+  const Names names = c.shape->make(c.count);
+  TStringList list;
+  Fill(list, names);
+  list.SetLocale("en_US");
+  list.Sort();
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  const std::vector<std::uint32_t> order =
+      DefaultSortOrder(Views(names), *collation, {c.threads, false});
+  EXPECT_EQ(InOrder(names, order), testing::Names(list));
+}
+
+TEST_P(NameSortTest, StableOrdersKeepTiesInInputOrder) {
+  const SortCase& c = GetParam();
+  const Names names = c.shape->make(c.count);
+  std::vector<std::uint32_t> expected(names.size());
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return CompareNames(names[a], names[b]) < 0;
+  });
+  EXPECT_EQ(CustomSortOrder(Views(names), {c.threads, true}), expected);
+
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return collation->Compare(names[a], names[b]) < 0;
+  });
+  EXPECT_EQ(DefaultSortOrder(Views(names), *collation, {c.threads, true}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NameSortTest, ::testing::ValuesIn(SortCases()));
+
+struct LocaleCase {
+  const char* label;
+  const char* locale;
+  bool caseSensitive;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class LocaleSortTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleSortTest, DefaultOrderIsTheListsOrder) {
+  const LocaleCase& c = GetParam();
+  const Names names = WithIllFormed(30000, 7);
+  TStringList list;
+  Fill(list, names);
+  list.SetLocale(c.locale);
+  list.SetCaseSensitive(c.caseSensitive);
+  list.Sort();
+  const std::unique_ptr<Collation> collation = MakeCollation(c.locale, c.caseSensitive);
+  EXPECT_EQ(InOrder(names, DefaultSortOrder(Views(names), *collation, {4, false})),
+            testing::Names(list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleSortTest,
+                         ::testing::Values(LocaleCase{"English", "en_US", false},
+                                           LocaleCase{"Root", "", false},
+                                           LocaleCase{"Swedish", "sv", false},
+                                           LocaleCase{"GermanCaseSensitive", "de_DE", true}));
+
+// Names whose keys are easy to get wrong: prefixes that are leading parts of
+// one another, NUL and other control bytes, prefixes around 8, 11, 12 and 16
+// bytes, letters around the digits, accents, ill-formed UTF-8, ties by case
+// and by leading zeros.
+Names TrickyNames() {
+  Names names{"",
+              "0",
+              "00",
+              "A",
+              "a",
+              "A0",
+              "A.gif",
+              "A1.gif",
+              "a1.GIF",
+              "A01.gif",
+              "A2147483647.gif",
+              "A\0"s,
+              "A\0B1"s,
+              "A\x01",
+              "A 5",
+              "A-5",
+              "A_1",
+              "AB1",
+              "ABCDEFGH",
+              "ABCDEFGH1",
+              "abcdefgh1x",
+              "ABCDEFGHI1",
+              "ABCDEFGHIJKLMNOP7q",
+              "abcdefghijklmnop7Q",
+              "ABCDEFG",
+              "ABCDEFG\0"s,
+              "A1B10",
+              "A1B9",
+              "a1.10",
+              "A1.9",
+              "10abc",
+              "abc",
+              "\t1",
+              " x",
+              "\xc3\xa4"
+              "1",
+              "\xc3\x84"
+              "1",
+              "caf\xc3\xa9",
+              "CAFE",
+              "cafe",
+              "\xff",
+              "\xef\xbf\xbd",
+              "A\xed\xa0\x80"
+              "1",
+              "A\xc3"
+              "1",
+              "~~~~~~~~~~~~1",
+              "x1.abcdefgh",
+              "X01.ABCDEFGH",
+              "x1.abcdefgh\0"s,
+              "x1.abcdefghi",
+              "x1.ABCDEFGh",
+              "ABCDEFGHIJK1",
+              "abcdefghijk",
+              "ABCDEFGHIJK0",
+              "ABCDEFGHIJK2147483647",
+              "ABCDEFGHIJK2147483646x",
+              "ABCDEFGHIJKL1",
+              "ABCDEFGHIJKL",
+              "abcdefghijkl0x",
+              "ABCDEFGHIJ\0"s + "1",
+              "ABCDEFGHIJKLM\0"s + "5",
+              "ABCDEFGHIJKLM5",
+              "ABCDEFGHIJKLM",
+              "\0"s,
+              "\0"s + "1",
+              "ABCDEFGHIJKLMNOPQ1",
+              "ABCDEFGHIJKLMNOPQ",
+              "abcdefghijklmnopqrstuvwxyz_1",
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZ_01"};
+  for (const std::string& piece : IllFormed()) names.push_back("x" + piece + "y");
+  return names;
+}
+
+// Shuffled copies of the tricky names, each several times, with and without
+// a prefix all of them share, sorted both ways.
+TEST(NameSortTrickyTest, TrickyNamesRankAsTheirComparisonsRankThem) {
+  std::mt19937_64 random(42);
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  for (const std::string& shared : {""s, "Shared prefix "s}) {
+    Names names;
+    for (int copy = 0; copy < 3; ++copy) {
+      for (const std::string& name : TrickyNames()) names.push_back(shared + name);
+    }
+    for (int round = 0; round < 100; ++round) {
+      std::shuffle(names.begin(), names.end(), random);
+      TStringList list;
+      Fill(list, names);
+      list.CustomSort(CustomCompare);
+      ASSERT_EQ(InOrder(names, CustomSortOrder(Views(names), {1, false})), testing::Names(list))
+          << "custom order, round " << round;
+      list.Clear();
+      Fill(list, names);
+      list.SetLocale("en_US");
+      list.Sort();
+      ASSERT_EQ(InOrder(names, DefaultSortOrder(Views(names), *collation, {1, false})),
+                testing::Names(list))
+          << "default order, round " << round;
+    }
+  }
+}
+
+struct ErrorCase {
+  const char* label;
+  std::size_t count;
+  // Positions that get a number too large, with the digit run to put there.
+  std::vector<std::pair<std::size_t, std::string>> bad;
+  unsigned threads;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class NameSortErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(NameSortErrorTest, RaisesTheListsErrorForItsName) {
+  const ErrorCase& c = GetParam();
+  Names names = Realistic(c.count, 11);
+  for (const auto& [position, run] : c.bad) names[position] = "IMG_" + run + ".jpg";
+  TStringList list;
+  Fill(list, names);
+  std::string expected;
+  try {
+    list.CustomSort(CustomCompare);
+  } catch (const EConvertError& error) {
+    expected = error.Message();
+  }
+  ASSERT_FALSE(expected.empty());
+  try {
+    CustomSortOrder(Views(names), {c.threads, false});
+    ADD_FAILURE() << "no error";
+  } catch (const ENameConvertError& error) {
+    EXPECT_EQ(error.Message(), expected);
+    ASSERT_LT(error.Position(), names.size());
+    EXPECT_NE(expected.find(names[error.Position()].substr(4, names[error.Position()].size() - 8)),
+              std::string::npos)
+        << "reported at " << error.Position();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NameSortErrorTest,
+    ::testing::Values(
+        ErrorCase{"TwoNamesFirst", 2, {{0, "2147483648"}}, 1},
+        ErrorCase{"TwoNamesSecond", 2, {{1, "2147483648"}}, 1},
+        ErrorCase{"TwoNamesBoth", 2, {{0, "99999999999"}, {1, "0004294967296"}}, 1},
+        ErrorCase{"AtThePivot", 1001, {{500, "3000000000"}, {0, "2147483648"}}, 1},
+        ErrorCase{"FirstAndLast", 50000, {{0, "4294967296"}, {49999, "2147483648"}}, 8},
+        ErrorCase{"PivotOfALargeList", 50000, {{24999, "00099999999999"}, {3, "5000000000"}}, 8},
+        ErrorCase{"NearTheEnd", 60000, {{59990, "2147483648"}}, 4},
+        ErrorCase{"ManyBad",
+                  80000,
+                  {{17, "2147483648"},
+                   {40000, "9999999999"},
+                   {79000, "12345678901"},
+                   {123, "5555555555"}},
+                  15}));
+
+// A single name is never compared, so its number is never read.
+TEST(NameSortErrorTest, OneNameNeverFails) {
+  const Names names{"A99999999999"};
+  EXPECT_EQ(CustomSortOrder(Views(names)), std::vector<std::uint32_t>{0});
+}
+
+}  // namespace
+}  // namespace vesmarin
