@@ -23,16 +23,10 @@ Packed Pack(std::string_view text) noexcept {
   return packed;
 }
 
-std::uint64_t PackWord(std::string_view text) noexcept {
-  std::uint64_t word = 0;
-  const std::size_t stop = std::min<std::size_t>(text.size(), 8);
-  for (std::size_t k = 0; k < stop; ++k) word |= std::uint64_t{Upper(text[k])} << (56 - 8 * k);
-  return word;
-}
-
 }  // namespace
 
-CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip) noexcept {
+CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
+                        bool& overflow) noexcept {
   const std::size_t prefixEnd = FindDigit(name, skip);
   const std::string_view prefix = name.substr(skip, prefixEnd - skip);
   std::size_t k = prefixEnd;
@@ -42,14 +36,27 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
     if (value <= kMost) value = value * 10 + (name[k] - '0');
     ++k;
   }
-  CustomKey key{Pack(prefix), PackWord(name.substr(k)), index, 0};
-  if (value > kMost) key.kind |= kOverflow | kByName;
-  if (prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) key.kind |= kByName;
-  if (prefix.size() > kShortPrefix) {
-    key.kind |= kLongPrefix;
-  } else {
+  const bool shortPrefix = prefix.size() <= kShortPrefix;
+  const std::string_view tail =
+      shortPrefix ? name.substr(k) : prefix.substr(std::min<std::size_t>(prefix.size(), 16));
+  CustomKey key{Pack(prefix), 0, 0, index};
+  for (std::size_t b = 0; b < 11 && b < tail.size(); ++b) {
+    const std::uint64_t byte = Upper(tail[b]);
+    if (b < 8) {
+      key.tailHigh |= byte << (56 - 8 * b);
+    } else {
+      key.tailLow |= static_cast<std::uint32_t>(byte << (24 - 8 * (b - 8)));
+    }
+  }
+  key.tailLow |= static_cast<std::uint32_t>(shortPrefix ? std::min<std::size_t>(tail.size(), 12)
+                                                        : std::min<std::size_t>(prefix.size(), 27));
+  overflow = value > kMost;
+  if (overflow || prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) {
+    key.index |= kByName;
+  }
+  if (shortPrefix) {
     // Bytes size + 1 to size + 4 of the 16 hold the number.
-    const auto number = static_cast<std::uint32_t>(value > kMost ? 0 : value);
+    const auto number = static_cast<std::uint32_t>(overflow ? 0 : value);
     for (std::size_t b = 0; b < 4; ++b) {
       Put(key.head, prefix.size() + 1 + b, static_cast<unsigned char>(number >> (24 - 8 * b)));
     }

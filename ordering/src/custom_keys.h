@@ -31,38 +31,51 @@ struct Packed {
 //    number together; for a longer prefix, its first 16 bytes. A short prefix
 //    meets a byte of a long one where its zero byte stands, so the two kinds
 //    never tie and rank as the prefixes do;
-//  - `suffixHead`: the first 8 bytes of the suffix, highest first.
+//  - `tail`: after a short prefix, the suffix's first 11 bytes, then its
+//    length, 12 for any longer, so that two suffixes of up to 11 bytes whose
+//    tails are equal are equal; after a long prefix, the prefix's bytes 16 to
+//    26, then its length, 27 for any longer.
 struct CustomKey {
   Packed head;
-  std::uint64_t suffixHead;
-  std::uint32_t index;  // the name's position in the input
-  std::uint32_t kind;   // kLongPrefix, kByName, kOverflow
+  std::uint64_t tailHigh;  // tail bytes 0-7
+  std::uint32_t tailLow;   // tail bytes 8-10 and the length byte
+  std::uint32_t index;     // the name's position in the input, and kByName
 };
 
-inline constexpr std::uint32_t kLongPrefix = 1;
 // A zero byte among the prefix's first 12 bytes, or a number that does not
-// convert: the packed words cannot be trusted, the names are compared.
-inline constexpr std::uint32_t kByName = 2;
-inline constexpr std::uint32_t kOverflow = 4;
+// convert: the words cannot be trusted, the names themselves are compared.
+inline constexpr std::uint32_t kByName = 0x80000000;
+inline constexpr std::uint32_t kPosition = ~kByName;
 
-CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip) noexcept;
+// `overflow` is set when the name's number does not convert.
+CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
+                        bool& overflow) noexcept;
 
 // How many of the first `limit` bytes of `name` hold no digit and equal those
 // of `model` once upper-cased (`limit` at most the model's digit-free start).
 std::size_t SharedPrefix(std::string_view name, std::string_view model, std::size_t limit) noexcept;
 
+// A head that holds a short prefix and its number has a zero byte among its
+// first 12 bytes; a long prefix has none there.
+constexpr bool IsShortHead(const Packed& head) noexcept {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = ones * 0x80;
+  const std::uint64_t rest = (head.low >> 32) | 0xFFFFFFFF00000000;
+  return (((head.high - ones) & ~head.high) | ((rest - ones) & ~rest)) & highs;
+}
+
 // Ranks the names of two keys as CompareNames does; `names` are the names the
 // keys were made of, with `skip` as given to MakeCustomKey.
 inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
                              std::span<const std::string_view> names, std::size_t skip) {
-  if (((first.kind | second.kind) & kByName) == 0) {
+  if (((first.index | second.index) & kByName) == 0) {
     if (first.head != second.head) return first.head < second.head ? -1 : 1;
-    // Equal heads of short prefixes: equal prefixes and numbers.
-    if ((first.kind & kLongPrefix) == 0 && first.suffixHead != second.suffixHead) {
-      return first.suffixHead < second.suffixHead ? -1 : 1;
-    }
+    if (first.tailHigh != second.tailHigh) return first.tailHigh < second.tailHigh ? -1 : 1;
+    if (first.tailLow != second.tailLow) return first.tailLow < second.tailLow ? -1 : 1;
+    // Equal prefixes and numbers, and suffixes held whole.
+    if (IsShortHead(first.head) && (first.tailLow & 0xFF) < 12) return 0;
   }
-  return CompareNamesFrom(names[first.index], names[second.index], skip);
+  return CompareNamesFrom(names[first.index & kPosition], names[second.index & kPosition], skip);
 }
 
 }  // namespace vesmarin::detail

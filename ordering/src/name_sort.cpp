@@ -34,6 +34,7 @@ namespace vesmarin {
 namespace {
 
 using detail::ForEachSlice;
+using detail::kPosition;
 
 // Each thread gets this many names at least: below that, starting a thread
 // costs more than it saves.
@@ -70,7 +71,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   std::vector<std::uint32_t> order(n);
   auto takeKeyOrder = [&] {
     ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) order[k] = keys[k].index;
+      for (std::size_t k = begin; k < end; ++k) order[k] = keys[k].index & kPosition;
     });
   };
   if (stable) {
@@ -79,7 +80,8 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
         [&compare](const Key& a, const Key& b) {
           const int result = compare(a, b);
           if (result != 0) return result;
-          return a.index < b.index ? -1 : a.index > b.index ? 1 : 0;
+          const std::uint32_t first = a.index & kPosition, second = b.index & kPosition;
+          return first < second ? -1 : first > second ? 1 : 0;
         },
         threads);
     takeKeyOrder();
@@ -96,7 +98,9 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     bool ties = false;
     for (std::size_t k = begin; k < end; ++k) {
       const bool start = k == 0 || compare(keys[k - 1], keys[k]) != 0;
-      if (!start && names[keys[k - 1].index] != names[keys[k].index]) ties = true;
+      if (!start && names[keys[k - 1].index & kPosition] != names[keys[k].index & kPosition]) {
+        ties = true;
+      }
       starts[k] = start;
       count += start;
     }
@@ -115,7 +119,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     std::uint32_t rank = groups[slice];
     for (std::size_t k = begin; k < end; ++k) {
       rank += starts[k];
-      ranks[keys[k].index] = rank - 1;
+      ranks[keys[k].index & kPosition] = rank - 1;
     }
   });
   buffer.reset();
@@ -132,7 +136,7 @@ void RaiseFirstError(std::span<const detail::CustomKey> keys,
                      std::span<const std::string_view> names, const Compare& compare) {
   std::vector<std::uint32_t> at = InputOrder(keys.size());
   auto check = [&](std::uint32_t name) {
-    if ((keys[name].kind & detail::kOverflow) != 0) {
+    if ((keys[name].index & detail::kByName) != 0 && detail::NumberOverflows(names[name])) {
       throw ENameConvertError(detail::ConvertError(names[name]), name);
     }
   };
@@ -173,8 +177,9 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
   ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
-      buffer[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), skip);
-      found = found || (buffer[k].kind & detail::kOverflow) != 0;
+      bool overflows = false;
+      buffer[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), skip, overflows);
+      found = found || overflows;
     }
     if (found) overflow = true;
   });
