@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "error_fault.h"
 #include "fuzz_check.h"
 #include "outcome.h"
 #include "split_compare.h"
@@ -20,7 +21,7 @@ namespace vesmarin::fuzz {
 namespace {
 
 std::string Pair(const std::string& first, const std::string& second) {
-  return "\"" + Escaped(first) + "\" vs \"" + Escaped(second) + "\"";
+  return testing::Quoted(first) + " vs " + testing::Quoted(second);
 }
 
 // CompareNames(first, second) with every property that holds for one ordered
@@ -61,19 +62,14 @@ void CheckCustomCompare(const std::array<std::string, 3>& names,
       SplitName(names[static_cast<std::size_t>(i)], prefix, number, suffix);
       return 0;
     });
-    try {
-      const int result = CustomCompare(list, i, 3);
-      Fail("CustomCompare past the end gave " + std::to_string(result));
-    } catch (const EConvertError& error) {
-      if (!split.failed || error.Message() != split.message) {
-        Fail("CustomCompare past the end: EConvertError \"" + error.Message() +
-             "\" but SplitName of the first name " + split.Describe());
-      }
-    } catch (const EStringListError& error) {
-      if (split.failed || error.Message() != "List index out of bounds (3)") {
-        Fail("CustomCompare past the end: EStringListError \"" + error.Message() +
-             "\" but SplitName of the first name " + split.Describe());
-      }
+    const auto pastTheEnd = [&list, i] { CustomCompare(list, i, 3); };
+    const std::string fault =
+        split.failed
+            ? testing::ErrorFault<EConvertError>(pastTheEnd, split.message)
+            : testing::ErrorFault<EStringListError>(pastTheEnd, "List index out of bounds (3)");
+    if (!fault.empty()) {
+      Fail("CustomCompare past the end " + fault + ", with SplitName of the first name giving " +
+           split.Describe());
     }
   }
 }
@@ -117,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int want = ab.result < 0 || bc.result < 0 ? -1 : 0;
         if (ac.result != want) {
           Fail("not transitive: " + ab.Describe() + ", " + bc.Describe() + ", then " +
-               ac.Describe() + " for \"" + Escaped(names[a]) + "\", \"" + Escaped(names[b]) +
-               "\", \"" + Escaped(names[c]) + "\"");
+               ac.Describe() + " for " + testing::Quoted(names[a]) + ", " +
+               testing::Quoted(names[b]) + ", " + testing::Quoted(names[c]));
         }
       }
     }
