@@ -21,7 +21,7 @@ namespace vesmarin::fuzz {
 namespace {
 
 std::string Pair(const std::string& first, const std::string& second) {
-  return testing::Quoted(first) + " vs " + testing::Quoted(second);
+  return "\"" + Escaped(first) + "\" vs \"" + Escaped(second) + "\"";
 }
 
 // CompareNames(first, second) with every property that holds for one ordered
@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int want = ab.result < 0 || bc.result < 0 ? -1 : 0;
         if (ac.result != want) {
           Fail("not transitive: " + ab.Describe() + ", " + bc.Describe() + ", then " +
-               ac.Describe() + " for " + testing::Quoted(names[a]) + ", " +
-               testing::Quoted(names[b]) + ", " + testing::Quoted(names[c]));
+               ac.Describe() + " for \"" + Escaped(names[a]) + "\", \"" + Escaped(names[b]) +
+               "\", \"" + Escaped(names[c]) + "\"");
         }
       }
     }

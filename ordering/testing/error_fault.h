@@ -5,6 +5,7 @@
 // expected one. Long messages are cut short (escaped.h).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -53,14 +54,23 @@ std::string ErrorFault(Call&& call, std::string_view message) {
   // std::exception itself included, may be asked for.
   try {
     try {
-      std::forward<Call>(call)();
+      static_cast<void>(std::forward<Call>(call)());  // a result is not asked for
     } catch (const Error& error) {
       const std::string got = MessageOf(error);
       if (got == message) return "";
       std::size_t same = 0;
       while (same < got.size() && same < message.size() && got[same] == message[same]) ++same;
-      return "threw " + TypeName(typeid(error)) + " " + Quoted(got) + ", which departs at byte " +
-             std::to_string(same) + " from the expected " + expected;
+      std::string fault = "threw " + TypeName(typeid(error)) + " " + Quoted(got) +
+                          ", which departs at byte " + std::to_string(same) +
+                          " from the expected " + expected;
+      // Where the departure lies beyond what the quotes show, show it too.
+      if (same + 20 > kEscapedBytes) {
+        const std::size_t from = same - std::min<std::size_t>(same, 20);
+        fault += "; from byte " + std::to_string(from) + " on, " +
+                 Quoted(std::string_view(got).substr(from)) + " against " +
+                 Quoted(message.substr(from));
+      }
+      return fault;
     }
   } catch (const std::exception& error) {
     return "threw " + TypeName(typeid(error)) + " " + Quoted(error.what()) + " instead of " +

@@ -9,12 +9,15 @@
 
 namespace vesmarin::testing {
 
+// How many bytes of a text Escaped shows.
+inline constexpr std::size_t kEscapedBytes = 200;
+
 // The bytes of `text` with everything outside printable ASCII (and the
-// backslash) as \xHH, cut after 200 bytes with the whole length said.
+// backslash) as \xHH, cut after kEscapedBytes with the whole length said.
 inline std::string Escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (std::size_t k = 0; k < text.size() && k < 200; ++k) {
+  for (std::size_t k = 0; k < text.size() && k < kEscapedBytes; ++k) {
     const auto byte = static_cast<unsigned char>(text[k]);
     if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
       out += static_cast<char>(byte);
@@ -24,7 +27,7 @@ inline std::string Escaped(std::string_view text) {
       out += kHex[byte & 0xf];
     }
   }
-  if (text.size() > 200) out += "... (" + std::to_string(text.size()) + " bytes)";
+  if (text.size() > kEscapedBytes) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 

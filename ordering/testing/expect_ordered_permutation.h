@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "ordered_permutation.h"
 
@@ -20,15 +20,15 @@ inline ::testing::AssertionResult AsAssertion(const std::string& fault) {
 }
 
 // `result` holds exactly the names of `input`, each as often.
-inline ::testing::AssertionResult IsPermutation(std::span<const std::string> result,
-                                                std::span<const std::string> input) {
+inline ::testing::AssertionResult IsPermutation(const std::vector<std::string>& result,
+                                                const std::vector<std::string>& input) {
   return AsAssertion(PermutationFault(result, input));
 }
 
 // `result` is a permutation of `input` in which no name orders after the next
 // by `order` (see OrderFault for `allPairsUpTo`).
-inline ::testing::AssertionResult IsOrderedPermutation(std::span<const std::string> result,
-                                                       std::span<const std::string> input,
+inline ::testing::AssertionResult IsOrderedPermutation(const std::vector<std::string>& result,
+                                                       const std::vector<std::string>& input,
                                                        const NameOrder& order,
                                                        std::size_t allPairsUpTo = 0) {
   return AsAssertion(OrderedPermutationFault(result, input, order, allPairsUpTo));

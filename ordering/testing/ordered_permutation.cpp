@@ -8,7 +8,7 @@
 namespace vesmarin::testing {
 namespace {
 
-std::vector<std::string_view> SortedViews(std::span<const std::string> names) {
+std::vector<std::string_view> SortedViews(const std::vector<std::string>& names) {
   std::vector<std::string_view> views(names.begin(), names.end());
   std::sort(views.begin(), views.end());
   return views;
@@ -19,24 +19,27 @@ std::size_t Occurrences(const std::vector<std::string_view>& sorted, std::string
   return static_cast<std::size_t>(last - first);
 }
 
+std::string Times(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " time" : " times");
+}
+
 }  // namespace
 
-std::string PermutationFault(std::span<const std::string> result,
-                             std::span<const std::string> input) {
+std::string PermutationFault(const std::vector<std::string>& result,
+                             const std::vector<std::string>& input) {
   const std::vector<std::string_view> got = SortedViews(result);
   const std::vector<std::string_view> want = SortedViews(input);
   const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
   if (g == got.end() && w == want.end()) return "";
   // Where the sorted copies part, the smaller name is in one of them more often.
   const std::string_view name = w == want.end() || (g != got.end() && *g < *w) ? *g : *w;
-  return "not a permutation of the input: " + Quoted(name) + " occurs " +
-         std::to_string(Occurrences(got, name)) + " times in the result, " +
-         std::to_string(Occurrences(want, name)) + " in the input (" +
+  return "not a permutation of the input: " + Quoted(name) + " is in the result " +
+         Times(Occurrences(got, name)) + ", in the input " + Times(Occurrences(want, name)) + " (" +
          std::to_string(result.size()) + " names in the result, " + std::to_string(input.size()) +
          " in the input)";
 }
 
-std::string OrderFault(std::span<const std::string> names, const NameOrder& order,
+std::string OrderFault(const std::vector<std::string>& names, const NameOrder& order,
                        std::size_t allPairsUpTo) {
   const std::size_t span = names.size() <= allPairsUpTo ? names.size() : 2;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -52,8 +55,8 @@ std::string OrderFault(std::span<const std::string> names, const NameOrder& orde
   return "";
 }
 
-std::string OrderedPermutationFault(std::span<const std::string> result,
-                                    std::span<const std::string> input, const NameOrder& order,
+std::string OrderedPermutationFault(const std::vector<std::string>& result,
+                                    const std::vector<std::string>& input, const NameOrder& order,
                                     std::size_t allPairsUpTo) {
   std::string fault = PermutationFault(result, input);
   if (fault.empty()) fault = OrderFault(result, order, allPairsUpTo);

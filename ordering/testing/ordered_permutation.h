@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesmarin::testing {
 
@@ -17,19 +17,19 @@ using NameOrder = std::function<int(std::string_view first, std::string_view sec
 
 // "" when `result` holds exactly the names of `input`, each as often; else the
 // first name (in byte order) found more often in one than in the other.
-std::string PermutationFault(std::span<const std::string> result,
-                             std::span<const std::string> input);
+std::string PermutationFault(const std::vector<std::string>& result,
+                             const std::vector<std::string>& input);
 
 // "" when no name orders after the next one by `order`; else the first such
 // pair. Lists of up to `allPairsUpTo` names are checked pair by pair, every
 // name against every later one, which also finds an order that is not
 // transitive; longer ones neighbour by neighbour.
-std::string OrderFault(std::span<const std::string> names, const NameOrder& order,
+std::string OrderFault(const std::vector<std::string>& names, const NameOrder& order,
                        std::size_t allPairsUpTo = 0);
 
 // PermutationFault, then OrderFault on `result`.
-std::string OrderedPermutationFault(std::span<const std::string> result,
-                                    std::span<const std::string> input, const NameOrder& order,
+std::string OrderedPermutationFault(const std::vector<std::string>& result,
+                                    const std::vector<std::string>& input, const NameOrder& order,
                                     std::size_t allPairsUpTo = 0);
 
 }  // namespace vesmarin::testing
