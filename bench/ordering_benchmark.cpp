@@ -5,14 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "builtin_names.h"
+#include "counting_compare.h"
 #include "name_generator.h"
-#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"
 
@@ -63,18 +63,9 @@ std::vector<Input> MakeInputs() {
 long long CountComparisons(const Input& input, vesmarin::TStringListSortCompare compare) {
   TStringList list;
   list.Items() = input.items;
-  long long comparisons = 0;
-  vesmarin::detail::QuickSort(
-      0, list.Count() - 1,
-      [&](int i, int pivot) {
-        ++comparisons;
-        return compare(list, i, pivot);
-      },
-      [&](int i, int j) {
-        std::swap(list.Items()[static_cast<std::size_t>(i)],
-                  list.Items()[static_cast<std::size_t>(j)]);
-      });
-  return comparisons;
+  const vesmarin::testing::CountingCompare counted(compare);
+  list.CustomSort(counted.Function());
+  return counted.Count();
 }
 
 void SortBenchmark(benchmark::State& state, const Input& input, Order order) {

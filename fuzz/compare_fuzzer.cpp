@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "error_fault.h"
 #include "fuzz_check.h"
 #include "outcome.h"
 #include "split_compare.h"
@@ -61,19 +62,14 @@ void CheckCustomCompare(const std::array<std::string, 3>& names,
       SplitName(names[static_cast<std::size_t>(i)], prefix, number, suffix);
       return 0;
     });
-    try {
-      const int result = CustomCompare(list, i, 3);
-      Fail("CustomCompare past the end gave " + std::to_string(result));
-    } catch (const EConvertError& error) {
-      if (!split.failed || error.Message() != split.message) {
-        Fail("CustomCompare past the end: EConvertError \"" + error.Message() +
-             "\" but SplitName of the first name " + split.Describe());
-      }
-    } catch (const EStringListError& error) {
-      if (split.failed || error.Message() != "List index out of bounds (3)") {
-        Fail("CustomCompare past the end: EStringListError \"" + error.Message() +
-             "\" but SplitName of the first name " + split.Describe());
-      }
+    const auto pastTheEnd = [&list, i] { CustomCompare(list, i, 3); };
+    const std::string fault =
+        split.failed
+            ? testing::ErrorFault<EConvertError>(pastTheEnd, split.message)
+            : testing::ErrorFault<EStringListError>(pastTheEnd, "List index out of bounds (3)");
+    if (!fault.empty()) {
+      Fail("CustomCompare past the end " + fault + ", with SplitName of the first name giving " +
+           split.Describe());
     }
   }
 }

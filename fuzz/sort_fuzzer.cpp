@@ -17,6 +17,7 @@
 
 #include "fuzz_check.h"
 #include "list_names.h"
+#include "ordered_permutation.h"
 #include "outcome.h"
 #include "split_compare.h"
 #include "vesmarin/collation.h"
@@ -39,27 +40,9 @@ constexpr std::size_t kAllPairsLimit = 64;
 
 using vesmarin::testing::Names;
 
-void CheckPermutation(std::vector<std::string> sorted, std::vector<std::string> original,
-                      const char* sort) {
-  std::sort(sorted.begin(), sorted.end());
-  std::sort(original.begin(), original.end());
-  if (sorted != original) Fail(std::string(sort) + " lost, added or changed a name");
-}
-
-// Every name orders before or equal to every later one (or its neighbour).
-template <class Compare>
-void CheckOrdered(const std::vector<std::string>& names, Compare compare, const char* order) {
-  const std::size_t span = names.size() <= kAllPairsLimit ? names.size() : 2;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    for (std::size_t j = i + 1; j < names.size() && j < i + span; ++j) {
-      const int result = compare(names[i], names[j]);
-      if (result > 0) {
-        Fail(std::string("not in ") + order + ": \"" + Escaped(names[i]) + "\" at " +
-             std::to_string(i) + " before \"" + Escaped(names[j]) + "\" at " + std::to_string(j) +
-             ", compared " + std::to_string(result));
-      }
-    }
-  }
+// Fails with `what` and the fault, when there is one.
+void CheckFault(const std::string& fault, const std::string& what) {
+  if (!fault.empty()) Fail(what + ": " + fault);
 }
 
 void CheckCustomSort(const std::vector<std::string>& original, std::string_view text) {
@@ -75,7 +58,7 @@ void CheckCustomSort(const std::vector<std::string>& original, std::string_view 
     return 0;
   });
   const std::vector<std::string> names = Names(list);
-  CheckPermutation(names, original, "the custom sort");
+  CheckFault(testing::PermutationFault(names, original), "the custom sort");
   const bool mustFail = original.size() >= 2 && !messages.empty();
   if (sorted.failed != mustFail) {
     Fail("custom sort of " + std::to_string(original.size()) + " names with " +
@@ -87,7 +70,8 @@ void CheckCustomSort(const std::vector<std::string>& original, std::string_view 
     }
     return;
   }
-  CheckOrdered(names, testing::CompareBySplit, "the custom order");
+  CheckFault(testing::OrderFault(names, testing::CompareBySplit, kAllPairsLimit),
+             "the custom sort");
 }
 
 void CheckDefaultSort(const std::vector<std::string>& original, std::string_view text,
@@ -96,20 +80,19 @@ void CheckDefaultSort(const std::vector<std::string>& original, std::string_view
   list.SetLocale(locale);
   list.SetText(text);
   list.Sort();
-  const std::vector<std::string> names = Names(list);
-  CheckPermutation(names, original, "the default sort");
   const Collation& collation = list.DefaultCollation();
-  CheckOrdered(
-      names,
-      [&](const std::string& first, const std::string& second) {
-        const int result = collation.Compare(first, second);
-        if (result < -1 || result > 1) {
-          Fail("collation gave " + std::to_string(result) + " for \"" + Escaped(first) +
-               "\" vs \"" + Escaped(second) + "\"");
-        }
-        return result;
-      },
-      locale);
+  CheckFault(testing::OrderedPermutationFault(
+                 Names(list), original,
+                 [&collation](std::string_view first, std::string_view second) {
+                   const int result = collation.Compare(first, second);
+                   if (result < -1 || result > 1) {
+                     Fail("collation gave " + std::to_string(result) + " for \"" + Escaped(first) +
+                          "\" vs \"" + Escaped(second) + "\"");
+                   }
+                   return result;
+                 },
+                 kAllPairsLimit),
+             std::string("the default sort in locale \"") + locale + "\"");
 }
 
 // The sorts of names as views against the list's own, on names cut at LF

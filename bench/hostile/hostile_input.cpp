@@ -14,7 +14,6 @@
 // or: hostile_input --print CASE SIZE   writes the case's input text instead
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "antiquicksort.h"
+#include "counting_compare.h"
 #include "name_generator.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -32,34 +32,30 @@
 namespace {
 
 using vesmarin::TStringList;
+using vesmarin::testing::CountingCompare;
 using Clock = std::chrono::steady_clock;
 
-// The comparisons of the running sort, counted by the two comparisons below.
-std::int64_t comparisons = 0;
-
-int CountedCustomCompare(const TStringList& list, int index1, int index2) {
-  ++comparisons;
-  return vesmarin::CustomCompare(list, index1, index2);
-}
-
-int CountedDefaultCompare(const TStringList& list, int index1, int index2) {
-  ++comparisons;
-  return vesmarin::DefaultCompare(list, index1, index2);
-}
-
-// Runs `step`, then prints its time (and comparisons, when it made any).
+// Runs `step`, then prints its time and, when `counted` is given and counted
+// any, the comparisons it made.
 template <class Step>
-void Time(const char* what, Step&& step) {
-  comparisons = 0;
+void Time(const char* what, Step&& step, CountingCompare* counted = nullptr) {
+  if (counted != nullptr) counted->Reset();
   const Clock::time_point start = Clock::now();
   step();
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (comparisons > 0) {
+  if (counted != nullptr && counted->Count() > 0) {
     std::printf("%-28s %12.1f ms %14lld comparisons\n", what, ms,
-                static_cast<long long>(comparisons));
+                static_cast<long long>(counted->Count()));
   } else {
     std::printf("%-28s %12.1f ms\n", what, ms);
   }
+}
+
+// Times the sort of `list` by `compare`, counting its comparisons.
+void TimeSort(const char* what, TStringList& list, vesmarin::TStringListSortCompare compare) {
+  CountingCompare counted(compare);
+  Time(
+      what, [&] { list.CustomSort(counted.Function()); }, &counted);
 }
 
 // Fills a list from `text` and sorts it both ways, timing each step.
@@ -67,11 +63,11 @@ void FillAndSortBoth(const std::string& text) {
   TStringList list;
   Time("fill from text", [&] { list.SetText(text); });
   std::printf("%-28s %12d names\n", "", list.Count());
-  Time("custom sort", [&] { list.CustomSort(CountedCustomCompare); });
+  TimeSort("custom sort", list, vesmarin::CustomCompare);
   std::size_t bytes = 0;
   Time("join to text", [&] { bytes = list.Text().size(); });
   list.SetText(text);
-  Time("default sort", [&] { list.CustomSort(CountedDefaultCompare); });
+  TimeSort("default sort", list, vesmarin::DefaultCompare);
   std::printf("%-28s %12zu bytes joined\n", "", bytes);
 }
 
@@ -119,12 +115,16 @@ void Digits(int count) {
   std::printf("%-28s %12zu bytes of message\n", "", length);
   TStringList list;
   list.SetText("A1.gif\n" + name + "\nA2.gif\n");
-  Time("custom sort to the error", [&] {
-    try {
-      list.CustomSort(CountedCustomCompare);
-    } catch (const vesmarin::EConvertError&) {
-    }
-  });
+  CountingCompare counted(vesmarin::CustomCompare);
+  Time(
+      "custom sort to the error",
+      [&] {
+        try {
+          list.CustomSort(counted.Function());
+        } catch (const vesmarin::EConvertError&) {
+        }
+      },
+      &counted);
   const std::string zeros = "A" + std::string(static_cast<std::size_t>(count), '0') + "7";
   Time("leading zeros, 100 times", [&] {
     for (int i = 0; i < 100; ++i) vesmarin::CompareNames(zeros, "A7");
@@ -192,7 +192,7 @@ void Adversary(int count) {
   std::shuffle(ranks.begin(), ranks.end(), std::mt19937(4));
   TStringList list;
   for (const int rank : ranks) list.Add(AdversaryName(rank));
-  Time("custom sort, shuffled", [&] { list.CustomSort(CountedCustomCompare); });
+  TimeSort("custom sort, shuffled", list, vesmarin::CustomCompare);
 }
 
 // The input text of a case, for other programs (vesmarin-sort) to read.

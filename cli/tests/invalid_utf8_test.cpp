@@ -4,11 +4,11 @@
 // with either line end and in any locale, an undecodable one included.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "expect_ordered_permutation.h"
+#include "test_labels.h"
 #include "tool_process.h"
 #include "vesmarin/string_list.h"
 
@@ -17,6 +17,7 @@ namespace {
 
 using testing::RunTool;
 using testing::ToolRun;
+using vesmarin::testing::PrintTo;
 
 const std::string kTool = VESMARIN_SORT_PATH;
 
@@ -43,7 +44,8 @@ std::string Lines(const std::vector<std::string>& names, const std::string& line
   return text;
 }
 
-std::vector<std::string> SortedLines(const std::string& out, const std::string& lineEnd) {
+// The lines of `out` that end in `lineEnd`.
+std::vector<std::string> SplitLines(const std::string& out, const std::string& lineEnd) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < out.size();) {
     const std::size_t end = out.find(lineEnd, at);
@@ -51,7 +53,6 @@ std::vector<std::string> SortedLines(const std::string& out, const std::string& 
     lines.push_back(out.substr(at, end - at));
     at = end + lineEnd.size();
   }
-  std::sort(lines.begin(), lines.end());
   return lines;
 }
 
@@ -78,10 +79,6 @@ struct LocaleCase {
   std::string locale;       // the collation the same sort in the library uses
 };
 
-void PrintTo(const LocaleCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
 class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> {};
 
 // The default order keeps every byte and agrees with the library's default
@@ -93,9 +90,7 @@ TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
   const ToolRun run = RunTool(kTool, arguments, Lines(kNames, "\n"), {c.environment});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
-  std::vector<std::string> names = kNames;
-  std::sort(names.begin(), names.end());
-  EXPECT_TRUE(SortedLines(run.out, "\r\n") == names) << "bytes lost, added or changed";
+  EXPECT_TRUE(vesmarin::testing::IsPermutation(SplitLines(run.out, "\r\n"), kNames));
 
   TStringList list;
   list.SetLocale(c.locale);
@@ -111,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"Root", {}, "LC_ALL=C", ""},
                       LocaleCase{"LocaleNameNotUtf8", {}, "LC_ALL=\xff\xfe", "\xff\xfe"},
                       LocaleCase{"LocaleOptionNotUtf8", {"--locale=\xc3"}, "LC_ALL=C", "\xc3"}),
-    [](const auto& param) { return std::string(param.param.label); });
+    vesmarin::testing::LabelName{});
 
 // The conversion error names the digit run, whatever bytes stand around it.
 TEST(InvalidUtf8Test, ConversionErrorAmongInvalidBytes) {

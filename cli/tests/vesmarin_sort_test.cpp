@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "name_generator.h"
+#include "test_labels.h"
 #include "tool_process.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"
@@ -22,6 +22,8 @@ namespace {
 using namespace std::string_literals;
 using testing::RunTool;
 using testing::ToolRun;
+using vesmarin::testing::LabelName;
+using vesmarin::testing::PrintTo;
 
 const std::string kTool = VESMARIN_SORT_PATH;
 
@@ -58,10 +60,6 @@ struct ToolCase {
   std::string err = "";  // a part of standard error; empty: nothing at all
   std::string locale = "en_US.UTF-8";
 };
-
-void PrintTo(const ToolCase& c, std::ostream* out) {
-  *out << c.label;
-}
 
 class VesmarinSortTest : public ::testing::TestWithParam<ToolCase> {};
 
@@ -129,8 +127,7 @@ const ToolCase kOrders[] = {
      .input = "zebra\n\xc3\xb6l\nost\n",
      .out = "ost\nzebra\n\xc3\xb6l\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Orders, VesmarinSortTest, ::testing::ValuesIn(kOrders),
-                         [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Orders, VesmarinSortTest, ::testing::ValuesIn(kOrders), LabelName{});
 
 const ToolCase kInputs[] = {
     {.label = "EveryLineEndEndsALine",
@@ -177,8 +174,7 @@ const ToolCase kInputs[] = {
      .files = {"--crlf\n-x\n"},
      .out = "--crlf\n-x\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Inputs, VesmarinSortTest, ::testing::ValuesIn(kInputs),
-                         [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Inputs, VesmarinSortTest, ::testing::ValuesIn(kInputs), LabelName{});
 
 const ToolCase kErrors[] = {
     {.label = "NumberTooLarge",
@@ -230,8 +226,7 @@ const ToolCase kErrors[] = {
      .err = "unknown option '-r'"},
     {.label = "Version", .arguments = {"--version"}, .out = "vesmarin-sort " VESMARIN_VERSION "\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Errors, VesmarinSortTest, ::testing::ValuesIn(kErrors),
-                         [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Errors, VesmarinSortTest, ::testing::ValuesIn(kErrors), LabelName{});
 
 TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   const ToolRun run = RunTool(kTool, {"--help"}, "", {"LC_ALL=C"});

@@ -1,4 +1,5 @@
-// The names of a string list, in list order, for comparing lists in checks.
+// The names of a string list, in list order, for filling lists and comparing
+// them in checks.
 #pragma once
 
 #include <string>
@@ -13,6 +14,12 @@ inline std::vector<std::string> Names(const TStringList& list) {
   names.reserve(list.Items().size());
   for (const TStringList::Item& item : list.Items()) names.push_back(item.name);
   return names;
+}
+
+// Empties the list, then adds the names in order.
+inline void Fill(TStringList& list, const std::vector<std::string>& names) {
+  list.Clear();
+  for (const std::string& name : names) list.Add(name);
 }
 
 }  // namespace vesmarin::testing

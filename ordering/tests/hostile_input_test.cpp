@@ -10,15 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "antiquicksort.h"
+#include "counting_compare.h"
+#include "expect_error.h"
+#include "expect_ordered_permutation.h"
 #include "list_names.h"
 #include "name_generator.h"
 #include "split_compare.h"
-#include "vesmarin/detail/quicksort.h"
+#include "test_labels.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"
@@ -28,30 +31,10 @@ namespace {
 
 using namespace std::string_literals;
 
+using vesmarin::testing::IsOrderedPermutation;
 using vesmarin::testing::Names;
-
-// The names sorted by the given order, checked neighbour by neighbour, and a
-// permutation of `original`.
-template <class Compare>
-void ExpectOrderedPermutation(const std::vector<std::string>& sorted,
-                              std::vector<std::string> original, Compare compare) {
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
-    ASSERT_LE(compare(sorted[i - 1], sorted[i]), 0) << "at " << i;
-  }
-  std::vector<std::string> names = sorted;
-  std::sort(names.begin(), names.end());
-  std::sort(original.begin(), original.end());
-  EXPECT_TRUE(names == original) << "names lost, added or changed";
-}
-
-std::string ConvertErrorOf(std::string_view first, std::string_view second) {
-  try {
-    CompareNames(first, second);
-  } catch (const EConvertError& error) {
-    return error.Message();
-  }
-  return "no error";
-}
+using vesmarin::testing::PrintTo;
+using vesmarin::testing::ThrowsWithMessage;
 
 TEST(HugeListTest, MillionNamesSortIntoTheCustomOrder) {
   const std::vector<std::string> names = testing::GenerateNames(1'000'000, 5);
@@ -60,7 +43,7 @@ TEST(HugeListTest, MillionNamesSortIntoTheCustomOrder) {
   list.SetText(text);
   ASSERT_EQ(list.Count(), 1'000'000);
   list.CustomSort(CustomCompare);
-  ExpectOrderedPermutation(Names(list), names, testing::CompareBySplit);
+  EXPECT_TRUE(IsOrderedPermutation(Names(list), names, testing::CompareBySplit));
   EXPECT_EQ(list.Text().size(), text.size());
 }
 
@@ -71,9 +54,9 @@ TEST(HugeListTest, MillionNamesSortIntoTheDefaultOrder) {
   list.SetText(testing::JoinLines(names));
   list.Sort();
   const Collation& collation = list.DefaultCollation();
-  ExpectOrderedPermutation(Names(list), names, [&](const std::string& a, const std::string& b) {
-    return collation.Compare(a, b);
-  });
+  EXPECT_TRUE(IsOrderedPermutation(
+      Names(list), names,
+      [&collation](std::string_view a, std::string_view b) { return collation.Compare(a, b); }));
 }
 
 // Three names of 10 MB that differ only in their last byte, among short ones:
@@ -96,9 +79,8 @@ TEST(HugeNameTest, TenMegabyteNameKeepsItsPlace) {
 
 TEST(HugeNameTest, TenMegabytesOfDigitsNameTheWholeRun) {
   const std::string digits(10 * 1024 * 1024, '7');
-  // Compared, not printed: a failure would print megabytes.
-  EXPECT_TRUE(ConvertErrorOf("x" + digits + "y", "a") ==
-              "'" + digits + "' is not a valid integer value");
+  EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&digits] { CompareNames("x" + digits + "y", "a"); },
+                                               "'" + digits + "' is not a valid integer value"));
 }
 
 struct DigitRunCase {
@@ -106,10 +88,6 @@ struct DigitRunCase {
   std::string run;      // the first digit run, after "A"
   std::string message;  // "" when it converts
 };
-
-void PrintTo(const DigitRunCase& c, std::ostream* out) {
-  *out << c.label;
-}
 
 class MillionDigitRunTest : public ::testing::TestWithParam<DigitRunCase> {};
 
@@ -124,17 +102,13 @@ TEST_P(MillionDigitRunTest, ConvertsOrNamesTheWholeRun) {
     EXPECT_EQ(CompareNames(name, "a2147483646.gif"), 1);
     return;
   }
-  EXPECT_TRUE(ConvertErrorOf(name, "B1") == c.message);
-  EXPECT_TRUE(ConvertErrorOf("B1", name) == c.message);
+  EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&name] { CompareNames(name, "B1"); }, c.message));
+  EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&name] { CompareNames("B1", name); }, c.message));
   // In a list, the first comparison that reads it stops the sort.
   TStringList list;
   list.SetText("A1\n" + name + "\nA2\n");
-  try {
-    list.CustomSort(CustomCompare);
-    FAIL() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_TRUE(error.Message() == c.message);
-  }
+  EXPECT_TRUE(
+      ThrowsWithMessage<EConvertError>([&list] { list.CustomSort(CustomCompare); }, c.message));
 }
 
 std::string Run(std::size_t zeros, const std::string& digits, std::size_t nines = 0) {
@@ -152,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Too large from the eleventh digit on: the rest is only scanned.
                       DigitRunCase{"one_then_zeros", "1" + Run(999'999, ""),
                                    "'1" + Run(999'999, "") + "' is not a valid integer value"}),
-    [](const ::testing::TestParamInfo<DigitRunCase>& param) { return param.param.label; });
+    testing::LabelName{});
 
 // Each byte value 1-255 but CR and LF as a one-byte name: digits first by
 // value (their prefix is empty), then the others by their byte with a-z folded
@@ -186,10 +160,7 @@ TEST(EveryByteTest, OneByteNamesRankByFoldedByte) {
 
   list.SetLocale("en_US");
   list.Sort();
-  std::vector<std::string> byDefault = Names(list);
-  std::sort(byDefault.begin(), byDefault.end());
-  std::sort(names.begin(), names.end());
-  EXPECT_TRUE(byDefault == names);
+  EXPECT_TRUE(testing::IsPermutation(Names(list), names));
 }
 
 // Every byte 1-255 inside the prefix and the suffix of longer names; the
@@ -225,10 +196,6 @@ struct BlankCase {
   int namesPerEnd;  // empty names each line end stands for
 };
 
-void PrintTo(const BlankCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
 class BlankLinesTest : public ::testing::TestWithParam<BlankCase> {};
 
 // 100,000 empty names among a few others, written with each kind of line end:
@@ -263,17 +230,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, BlankLinesTest,
                          ::testing::Values(BlankCase{"crlf", "\r\n", 1}, BlankCase{"lf", "\n", 1},
                                            BlankCase{"cr", "\r", 1},
                                            BlankCase{"cr_crlf", "\r\r\n", 2}),
-                         [](const ::testing::TestParamInfo<BlankCase>& param) {
-                           return param.param.label;
-                         });
-
-// The comparisons of the list's custom sort, counted by the comparison below.
-std::int64_t listComparisons = 0;
-
-int CountedCustomCompare(const TStringList& list, int index1, int index2) {
-  ++listComparisons;
-  return CustomCompare(list, index1, index2);
-}
+                         testing::LabelName{});
 
 std::string AdversaryName(int rank) {
   char name[16];
@@ -294,9 +251,9 @@ TEST_P(AdversaryTest, MostUnevenPartitionsStillSortInOrder) {
   TStringList list;
   list.SetLocale("en_US");
   for (const int rank : adversary.values) list.Add(AdversaryName(rank));
-  listComparisons = 0;
-  list.CustomSort(CountedCustomCompare);
-  EXPECT_EQ(listComparisons, adversary.comparisons);  // the very same steps
+  const testing::CountingCompare counted(CustomCompare);
+  list.CustomSort(counted.Function());
+  EXPECT_EQ(counted.Count(), adversary.comparisons);  // the very same steps
   for (int i = 0; i < count; ++i) ASSERT_EQ(list.Get(i), AdversaryName(i));
 
   list.Clear();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "expect_error.h"
+#include "list_names.h"
 #include "name_generator.h"
 #include "split_compare.h"
 #include "vesmarin/exceptions.h"
@@ -17,6 +19,9 @@ namespace vesmarin {
 namespace {
 
 using namespace std::string_literals;
+
+using vesmarin::testing::Fill;
+using vesmarin::testing::ThrowsWithMessage;
 
 struct SplitCase {
   std::string name;
@@ -67,12 +72,9 @@ TEST_P(ConvertErrorTest, NamesTheWholeDigitRun) {
   const ConvertErrorCase& c = GetParam();
   std::string prefix = "kept", suffix = "kept";
   std::int32_t number = 5;
-  try {
-    SplitName(c.name, prefix, number, suffix);
-    FAIL() << "no error for " << c.name;
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), c.message);
-  }
+  EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&] { SplitName(c.name, prefix, number, suffix); },
+                                               c.message))
+      << c.name;
   EXPECT_EQ(prefix, "kept");
   EXPECT_EQ(number, 5);
   EXPECT_EQ(suffix, "kept");
@@ -127,11 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"A1", "A1", 0}, OrderCase{"x", "xy", -1}, OrderCase{"A1x", "A1xy", -1},
         OrderCase{"A2147483647", "A2147483646", 1}));
 
-// A list of the given names, for CustomCompare.
-void Fill(TStringList& list, const std::vector<std::string>& names) {
-  for (const std::string& name : names) list.Add(name);
-}
-
 TEST(CustomCompareTest, ComparesTheNamesAtBothPositions) {
   TStringList list;
   Fill(list, {"A10.gif", "a2.GIF", "A02.gif"});
@@ -155,12 +152,8 @@ TEST_P(CustomCompareErrorTest, ReportsTheFirstFailureInReadingOrder) {
   const ReadOrderCase& c = GetParam();
   TStringList list;
   Fill(list, c.names);
-  try {
-    CustomCompare(list, c.index1, c.index2);
-    FAIL() << "no error";
-  } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), c.message);
-  }
+  EXPECT_TRUE(
+      ThrowsWithMessage<Exception>([&] { CustomCompare(list, c.index1, c.index2); }, c.message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,12 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompareNamesTest, MillionDigitRunIsAnError) {
   const std::string run = "1" + std::string(999'999, '0');
-  try {
-    CompareNames("A1", "A" + run + ".gif");
-    FAIL() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'" + run + "' is not a valid integer value");
-  }
+  EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&run] { CompareNames("A1", "A" + run + ".gif"); },
+                                               "'" + run + "' is not a valid integer value"));
   // Leading zeros alone never overflow, however many.
   EXPECT_EQ(CompareNames("A" + std::string(1'000'000, '0') + "7", "A7"), 0);
 }

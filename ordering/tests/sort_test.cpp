@@ -2,11 +2,13 @@
 // that a sort returns its input reordered by the comparison.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "expect_error.h"
+#include "expect_ordered_permutation.h"
 #include "list_names.h"
 #include "name_generator.h"
 #include "vesmarin/detail/quicksort.h"
@@ -17,12 +19,8 @@
 namespace vesmarin {
 namespace {
 
+using vesmarin::testing::Fill;
 using vesmarin::testing::Names;
-
-void Fill(TStringList& list, const std::vector<std::string>& names) {
-  list.Clear();
-  for (const std::string& name : names) list.Add(name);
-}
 
 struct TieCase {
   std::vector<std::string> input;
@@ -123,14 +121,8 @@ TEST(CustomSortTest, IsAnOrderedPermutation) {
     TStringList list;
     Fill(list, input);
     list.CustomSort(CustomCompare);
-    std::vector<std::string> sorted = Names(list);
-    for (std::size_t k = 1; k < sorted.size(); ++k) {
-      ASSERT_LE(CompareNames(sorted[k - 1], sorted[k]), 0) << sorted[k - 1] << " / " << sorted[k];
-    }
-    std::vector<std::string> expected = input;
-    std::sort(expected.begin(), expected.end());
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, expected);
+    EXPECT_TRUE(vesmarin::testing::IsOrderedPermutation(Names(list), input, CompareNames))
+        << count << " names";
   }
 }
 
@@ -141,14 +133,9 @@ TEST(DefaultSortTest, IsAnOrderedPermutationIgnoringCase) {
   Fill(list, input);
   list.Sort();
   const Collation& collation = list.DefaultCollation();
-  std::vector<std::string> sorted = Names(list);
-  for (std::size_t k = 1; k < sorted.size(); ++k) {
-    ASSERT_LE(collation.Compare(sorted[k - 1], sorted[k]), 0);
-  }
-  std::vector<std::string> expected = input;
-  std::sort(expected.begin(), expected.end());
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, expected);
+  EXPECT_TRUE(vesmarin::testing::IsOrderedPermutation(
+      Names(list), input,
+      [&collation](std::string_view a, std::string_view b) { return collation.Compare(a, b); }));
 }
 
 TEST(DefaultSortTest, RanksLikeADictionary) {
@@ -171,12 +158,8 @@ TEST_P(CustomSortErrorTest, StopsAtTheFirstComparisonThatSplitsABadName) {
   Fill(list, GetParam().names);
   int ends = 0;
   list.SetOnChange([&ends] { ++ends; });
-  try {
-    list.CustomSort(CustomCompare);
-    FAIL() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), GetParam().message);
-  }
+  EXPECT_TRUE(vesmarin::testing::ThrowsWithMessage<EConvertError>(
+      [&list] { list.CustomSort(CustomCompare); }, GetParam().message));
   EXPECT_EQ(ends, 1);  // the bracket closes on the way out
   EXPECT_EQ(list.Count(), static_cast<int>(GetParam().names.size()));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_error.h"
 #include "vesmarin/exceptions.h"
 
 namespace vesmarin {
@@ -73,12 +74,9 @@ TEST(ItemsTest, ReadsAreBoundsChecked) {
   EXPECT_EQ(list.Get(0), "only");
   EXPECT_EQ(list.GetObject(0), nullptr);
   for (int index : {1, -1, 2147483647}) {
-    try {
-      list.Get(index);
-      FAIL() << "no error for " << index;
-    } catch (const EStringListError& error) {
-      EXPECT_EQ(error.Message(), "List index out of bounds (" + std::to_string(index) + ")");
-    }
+    EXPECT_TRUE(vesmarin::testing::ThrowsWithMessage<EStringListError>(
+        [&list, index] { list.Get(index); },
+        "List index out of bounds (" + std::to_string(index) + ")"));
   }
   EXPECT_THROW(list.Exchange(0, 1), EStringListError);
   EXPECT_EQ(Names(list), std::vector<std::string>{"only"});
