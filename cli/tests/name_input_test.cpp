@@ -10,12 +10,14 @@
 
 #include "list_names.h"
 #include "name_generator.h"
+#include "test_labels.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::cli {
 namespace {
 
 using vesmarin::testing::Names;
+using vesmarin::testing::PrintTo;
 
 using namespace std::string_literals;
 
@@ -38,10 +40,6 @@ struct FillCase {
   unsigned threads;
 };
 
-void PrintTo(const FillCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
 class SplitNamesTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(SplitNamesTest, GivesTheNamesSetTextGives) {
@@ -62,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"NulEarly", "a\nb\0"s + MixedText(120000, 5, ""), 8},
                       FillCase{"OnlyCarriageReturns", std::string((1 << 20) + 10, '\r'), 8},
                       FillCase{"OneLongLine", std::string(3 << 20, 'x') + "\n", 8}),
-    [](const auto& param) { return std::string(param.param.label); });
+    vesmarin::testing::LabelName{});
 
 }  // namespace
 }  // namespace vesmarin::cli

@@ -19,6 +19,7 @@
 #include "antiquicksort.h"
 #include "list_names.h"
 #include "name_generator.h"
+#include "test_labels.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -28,6 +29,8 @@ namespace vesmarin {
 namespace {
 
 using namespace std::string_literals;
+using testing::Fill;
+using testing::PrintTo;
 using Names = std::vector<std::string>;
 
 // Bytes that are not well-formed UTF-8: lone continuation bytes, truncated
@@ -183,10 +186,6 @@ Names InOrder(const Names& names, const std::vector<std::uint32_t>& order) {
   return sorted;
 }
 
-void Fill(TStringList& list, const Names& names) {
-  for (const std::string& name : names) list.Add(name);
-}
-
 class NameSortTest : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(NameSortTest, CustomOrderIsTheListsOrder) {
@@ -238,10 +237,6 @@ struct LocaleCase {
   bool caseSensitive;
 };
 
-void PrintTo(const LocaleCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
 class LocaleSortTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleSortTest, DefaultOrderIsTheListsOrder) {
@@ -261,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocaleSortTest,
                          ::testing::Values(LocaleCase{"English", "en_US", false},
                                            LocaleCase{"Root", "", false},
                                            LocaleCase{"Swedish", "sv", false},
-                                           LocaleCase{"GermanCaseSensitive", "de_DE", true}));
+                                           LocaleCase{"GermanCaseSensitive", "de_DE", true}),
+                         testing::LabelName{});
 
 // Names whose keys are easy to get wrong: prefixes that are leading parts of
 // one another, NUL and other control bytes, prefixes around 8, 11, 12 and 16
@@ -360,7 +356,6 @@ TEST(NameSortTrickyTest, TrickyNamesRankAsTheirComparisonsRankThem) {
       list.CustomSort(CustomCompare);
       ASSERT_EQ(InOrder(names, CustomSortOrder(Views(names), {1, false})), testing::Names(list))
           << "custom order, round " << round;
-      list.Clear();
       Fill(list, names);
       list.SetLocale("en_US");
       list.Sort();
@@ -378,10 +373,6 @@ struct ErrorCase {
   std::vector<std::pair<std::size_t, std::string>> bad;
   unsigned threads;
 };
-
-void PrintTo(const ErrorCase& c, std::ostream* out) {
-  *out << c.label;
-}
 
 class NameSortErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -426,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {40000, "9999999999"},
                    {79000, "12345678901"},
                    {123, "5555555555"}},
-                  15}));
+                  15}),
+    testing::LabelName{});
 
 // A single name is never compared, so its number is never read.
 TEST(NameSortErrorTest, OneNameNeverFails) {
