@@ -49,9 +49,10 @@ std::vector<Input> MakeInputs() {
   std::vector<Input> inputs;
   TStringList builtIn;
   builtIn.SetText(vesmarin::testing::BuiltInNamesText());
-  inputs.push_back({"builtin681", builtIn.Items()});
+  inputs.push_back({"builtin681", {builtIn.Items().begin(), builtIn.Items().end()}});
   builtIn.Sort();  // as the window shows them before the first click
-  inputs.push_back({"builtin681_in_default_order", builtIn.Items()});
+  inputs.push_back(
+      {"builtin681_in_default_order", {builtIn.Items().begin(), builtIn.Items().end()}});
   for (std::size_t count : {100'000u, 1'000'000u}) {
     inputs.push_back({"generated" + std::to_string(count),
                       ToItems(vesmarin::testing::GenerateNames(count, 2024))});
@@ -62,7 +63,7 @@ std::vector<Input> MakeInputs() {
 // How many comparisons the sort of `input` makes.
 long long CountComparisons(const Input& input, vesmarin::TStringListSortCompare compare) {
   TStringList list;
-  list.Items() = input.items;
+  list.AssignItems(input.items);
   const vesmarin::testing::CountingCompare counted(compare);
   list.CustomSort(counted.Function());
   return counted.Count();
@@ -75,7 +76,7 @@ void SortBenchmark(benchmark::State& state, const Input& input, Order order) {
   list.DefaultCollation();  // opened once, outside the timing
   for (auto _ : state) {
     state.PauseTiming();
-    list.Items() = input.items;
+    list.AssignItems(input.items);
     state.ResumeTiming();
     list.CustomSort(order.compare);
     benchmark::DoNotOptimize(list.Items().data());

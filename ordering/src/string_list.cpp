@@ -54,6 +54,21 @@ void TStringList::Exchange(int index1, int index2) {
   std::swap(items_[static_cast<std::size_t>(index1)], items_[static_cast<std::size_t>(index2)]);
 }
 
+void TStringList::AssignItems(std::vector<Item> items) {
+  UpdateBracket bracket(*this);
+  items_ = std::move(items);
+  if (sorted_) {
+    sorted_ = false;
+    Sort();
+    sorted_ = true;
+  }
+}
+
+std::vector<TStringList::Item> TStringList::TakeItems() {
+  UpdateBracket bracket(*this);
+  return std::exchange(items_, {});
+}
+
 void TStringList::SetText(std::string_view text) {
   UpdateBracket bracket(*this);
   Clear();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,9 +84,13 @@ class TStringList {
   // CustomSort(DefaultCompare).
   void Sort();
 
-  // Direct access for sorts that move whole items; raises no notification.
-  std::vector<Item>& Items() noexcept { return items_; }
-  const std::vector<Item>& Items() const noexcept { return items_; }
+  // All items at once, read-only.
+  std::span<const Item> Items() const noexcept { return items_; }
+  // Replaces all items by `items` in one change, as filling from text does; a
+  // kept-sorted list then sorts them.
+  void AssignItems(std::vector<Item> items);
+  // Moves all items out in one change, leaving the list empty.
+  std::vector<Item> TakeItems();
 
  private:
   void Changing();
