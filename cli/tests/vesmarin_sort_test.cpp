@@ -122,6 +122,14 @@ const ToolCase kOrders[] = {
      .input = "zebra\n\xc3\xb6l\nost\n",
      .out = "\xc3\xb6l\nost\nzebra\n",
      .locale = "sv_SE.UTF-8"},
+    {.label = "StableKeepsTiesInInputOrder",
+     .arguments = {"--stable"},
+     .input = "A1.gif\nA01.gif\na001.gif\nA1.GIF\nA0.gif\n",
+     .out = "A0.gif\nA1.gif\nA01.gif\na001.gif\nA1.GIF\n"},
+    {.label = "StableShortOptionInTheDefaultOrder",
+     .arguments = {"-s", "--order=default"},
+     .input = "b\nA1.gif\na1.gif\nA1.GIF\n",
+     .out = "A1.gif\na1.gif\nA1.GIF\nb\n"},
     {.label = "LocaleOptionWithEquals",
      .arguments = {"--order=default", "--locale=sv"},
      .input = "zebra\n\xc3\xb6l\nost\n",
@@ -256,6 +264,38 @@ TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
   }
+}
+
+// With a stack limit of about 1 GB, each thread asks for that much address
+// space, so under a 2.5 GB limit hardly any thread starts: the work is done on
+// those that did, or, when memory runs out, the tool says so in one line.
+// The sanitizers' runtime cannot start under such a limit.
+TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
+#ifdef VESMARIN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime cannot start under a 2.5 GB address space limit";
+#else
+  const std::vector<std::string> names =
+      vesmarin::testing::GenerateNames(200000, 31, vesmarin::testing::NameMix{0.1, 0.3});
+  const TempDir dir;
+  const std::string path = dir.Write("names.txt", vesmarin::testing::JoinLines(names));
+  for (const bool custom : {true, false}) {
+    TStringList list;
+    list.SetLocale("en_US");
+    for (const std::string& name : names) list.Add(name);
+    custom ? list.CustomSort(CustomCompare) : list.Sort();
+    const std::string command = "ulimit -s 1000000 && ulimit -v 2500000 && exec '" + kTool +
+                                "' --crlf " + (custom ? "" : "--order=default ") + "'" + path + "'";
+    const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=en_US.UTF-8"});
+    if (run.exitCode == 2) {
+      EXPECT_EQ(run.err, "vesmarin-sort: out of memory\n");
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
+    }
+  }
+#endif
 }
 
 // The reader goes away after a few bytes: the tool stops quietly.
