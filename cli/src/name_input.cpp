@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "cli_errors.h"
@@ -38,6 +39,24 @@ class Descriptor {
   int fd_;
 };
 
+// The first CR or LF at or after `pos`, or `size`; eight bytes at a time, a
+// word being passed over when none of its bytes lies in 0x0A-0x0D.
+std::size_t FindLineEnd(const char* data, std::size_t pos, std::size_t size) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  for (; pos + 8 <= size; pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + pos, sizeof word);
+    const std::uint64_t seven = word & kOnes * 127;
+    // 0x80 in each byte strictly between 0x09 and 0x0E.
+    if (((kOnes * (127 + 0x0E) - seven) & ~word & (seven + kOnes * (127 - 0x09)) & kOnes * 128) !=
+        0) {
+      break;
+    }
+  }
+  while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+  return pos;
+}
+
 // Calls line(begin, end) for every line of `text`, which holds no NUL.
 template <class Line>
 void ForEachLine(std::string_view text, const Line& line) {
@@ -46,7 +65,7 @@ void ForEachLine(std::string_view text, const Line& line) {
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t begin = pos;
-    while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+    pos = FindLineEnd(data, pos, size);
     line(begin, pos);
     if (pos < size && data[pos] == '\r') ++pos;
     if (pos < size && data[pos] == '\n') ++pos;

@@ -8,7 +8,8 @@ namespace vesmarin::detail {
 
 std::uint8_t* KeyArena::Reserve(std::size_t size) {
   if (blockFree_ < size) {
-    const std::size_t blockSize = std::max<std::size_t>(size, 1 << 20);
+    const std::size_t blockSize = std::max(size, nextBlock_);
+    nextBlock_ = std::max<std::size_t>(nextBlock_, 1 << 20);
     blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockSize));
     next_ = blocks_.back().get();
     blockFree_ = blockSize;
@@ -19,6 +20,12 @@ std::uint8_t* KeyArena::Reserve(std::size_t size) {
 bool MakeCollationKeys(const Collation& collation, std::span<const std::string_view> names,
                        std::size_t begin, std::size_t end, KeyArena& arena,
                        std::span<CollationKey> keys) {
+  if (arena.Free() == 0) {
+    // Keys take about two bytes a byte of the name, and some more.
+    std::size_t bytes = 0;
+    for (std::size_t k = begin; k < end; ++k) bytes += 2 * names[k].size() + 16;
+    arena = KeyArena(bytes);
+  }
   for (std::size_t k = begin; k < end; ++k) {
     const std::string_view name = names[k];
     // A guess that holds the key of most names; a longer key is made again.

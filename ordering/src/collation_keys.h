@@ -37,6 +37,9 @@ inline int CompareCollationKeys(const CollationKey& first, const CollationKey& s
 // Storage for the sort keys of one thread, in large blocks that never move.
 class KeyArena {
  public:
+  // The first block holds `expected` bytes, later ones a megabyte at least.
+  explicit KeyArena(std::size_t expected = 0) : nextBlock_(expected) {}
+
   // Room for at least `size` bytes at Free().
   std::uint8_t* Reserve(std::size_t size);
   std::size_t Free() const noexcept { return blockFree_; }
@@ -49,6 +52,7 @@ class KeyArena {
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
   std::uint8_t* next_ = nullptr;
   std::size_t blockFree_ = 0;
+  std::size_t nextBlock_;
 };
 
 // Makes the keys of names [begin, end) into keys[begin, end) with

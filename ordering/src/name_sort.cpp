@@ -40,9 +40,13 @@ using detail::kPosition;
 // costs more than it saves.
 constexpr std::size_t kNamesPerThread = 1 << 13;
 
-unsigned ThreadsFor(std::size_t count, unsigned asked) {
+// A collation key costs about a microsecond: worth a thread of its own from
+// this many names on.
+constexpr std::size_t kCollationKeysPerThread = 1 << 10;
+
+unsigned ThreadsFor(std::size_t count, unsigned asked, std::size_t perThread = kNamesPerThread) {
   if (asked == 0) asked = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(std::clamp<std::size_t>(count / kNamesPerThread, 1, asked));
+  return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, asked));
 }
 
 // A list holds at most 2147483647 names.
@@ -199,9 +203,10 @@ std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> na
   const unsigned threads = ThreadsFor(n, settings.threads);
   {
     auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
-    std::vector<detail::KeyArena> arenas(threads);
-    std::vector<char> made(threads, 0);
-    ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    const unsigned keyThreads = ThreadsFor(n, settings.threads, kCollationKeysPerThread);
+    std::vector<detail::KeyArena> arenas(keyThreads);
+    std::vector<char> made(keyThreads, 0);
+    ForEachSlice(n, keyThreads, [&](unsigned slice, std::size_t begin, std::size_t end) {
       const std::unique_ptr<Collation> own = collation.Clone();
       made[slice] =
           detail::MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
