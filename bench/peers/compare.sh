@@ -17,8 +17,9 @@
 #
 # The check: our output holds the input's lines, no more and no fewer (the
 # two compared after LC_ALL=C sort), and is the same bytes with all cores and
-# with one. A mismatch is printed, listed under the table, and the script
-# exits with status 1 after writing its files.
+# with one. A mismatch, or a tool's exit status other than 0, is printed
+# ("CHECK FAILED: ..."), listed under the table and in mismatches.txt, and the
+# script exits with status 1 after writing its files.
 #
 # Shapes (SHAPES): realistic (generate_names), sorted, reverse, organ-pipe (a
 # listing of distinct names ascending, then the same listing descending),
@@ -34,13 +35,20 @@
 #   SIZES ("10000 100000 1000000 10000000"), ALL_SHAPES_UP_TO (1000000: larger
 #   sizes run realistic names only), RUNS (5), RUNS_LARGE (3, above 10^6),
 #   TIMEOUT (60 s a run), TIMEOUT_LARGE (300 s a run, above 10^6),
-#   UUTILS_SIZES ("1000000 10000000"), UUTILS_CORES ("all 1"),
-#   EXTRA_PEERS (1: plain sort and C sort -f on realistic names; 0 drops them),
+#   UUTILS_SIZES ("1000000 10000000") and UUTILS_CORES ("all"): where uutils'
+#   sort runs, EXTRA_CORES ("all"; "" for none): where plain sort and C sort -f
+#   run, on realistic names,
 #   NATSORT_SIZES (none), OURS_OPTIONS (more options for vesmarin-sort, such as
-#   --stable), SEED (1), BUILD_DIR (build/peers), BUILD_JOBS (6).
+#   --stable), NATURAL_OPTION ("--order=custom") and COLLATION_OPTION
+#   ("--order=default"): how vesmarin-sort is told the order, SEED (1),
+#   BUILD_DIR (build/peers), BUILD_JOBS (6).
 # Writes times.tsv, results.md and peers.png to OUTPUT_DIR
 # (BUILD_DIR/peers-results by default) and prints results.md.
 set -euo pipefail
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/../.."
 
 # vesmarin-sort's spelling of its two orders; empty for the tool's default.
@@ -58,8 +66,8 @@ RUNS_LARGE=${RUNS_LARGE:-3}
 TIMEOUT=${TIMEOUT:-60}
 TIMEOUT_LARGE=${TIMEOUT_LARGE:-300}
 UUTILS_SIZES=${UUTILS_SIZES-"1000000 10000000"}
-UUTILS_CORES=${UUTILS_CORES-"all 1"}
-EXTRA_PEERS=${EXTRA_PEERS:-1}
+UUTILS_CORES=${UUTILS_CORES-all}
+EXTRA_CORES=${EXTRA_CORES-all}
 NATSORT_SIZES=${NATSORT_SIZES-}
 OURS_OPTIONS=${OURS_OPTIONS-}
 SEED=${SEED:-1}
@@ -127,14 +135,14 @@ tools_for() {
     echo "ours"
     echo "sort -V"
     if [ "$shape" = realistic ]; then
-      [ "$EXTRA_PEERS" = 1 ] && echo "sort"
+      contains "$EXTRA_CORES" "$cores" && echo "sort"
       contains "$UUTILS_SIZES" "$size" && contains "$UUTILS_CORES" "$cores" && echo "uutils sort -V"
       contains "$NATSORT_SIZES" "$size" && echo "natsort"
     fi
   else
     echo "ours"
     echo "sort -f"
-    [ "$shape" = realistic ] && [ "$EXTRA_PEERS" = 1 ] && echo "C sort -f"
+    [ "$shape" = realistic ] && contains "$EXTRA_CORES" "$cores" && echo "C sort -f"
   fi
   return 0
 }
@@ -238,7 +246,7 @@ check_output() {
   local input=$1 output=$2 row=$3 key=$4 sum
   sum=$(LC_ALL=C sort "$output" | md5sum | cut -d' ' -f1)
   [ "$sum" = "$input_sum" ] ||
-    check_failed "$row: the output's lines differ from the input's ($(wc -l <"$output") lines out of $(wc -l <"$input"))"
+    check_failed "$row: the output's lines differ from the input's ($(wc -l <"$output") lines in the output, $(wc -l <"$input") in the input)"
   sum=$(md5sum <"$output" | cut -d' ' -f1)
   if [ -n "${output_sums[$key]:-}" ]; then
     [ "$sum" = "${output_sums[$key]}" ] || check_failed "$row: the output differs from the one with other cores"
@@ -260,9 +268,12 @@ measure_row() {
   for tool in "${tools[@]}"; do
     set_command "$tool" "$order" "$cores"
     if [ "$tool" = ours ]; then run_measured "$file" "$DATA/ours.out"; else run_measured "$file" /dev/null; fi
-    [ "$status" -eq 0 ] || check_failed "$row: $tool exited with status $status: $(tail -n 1 "$ERRORS")"
     peaks[$tool]=$peak
     out_of_time[$tool]=$warm_timed_out
+    if [ "$status" -ne 0 ]; then
+      check_failed "$row: $tool exited with status $status: $(tail -n 1 "$ERRORS")"
+      out_of_time[$tool]=2  # failed: not timed
+    fi
     if [ "$tool" = ours ] && [ "$warm_timed_out" = 0 ] && [ "$status" -eq 0 ]; then
       check_output "$file" "$DATA/ours.out" "$row" "$shape/$order/$size"
     fi
@@ -288,9 +299,13 @@ measure_row() {
       max_s=$(sort -g <<<"$values" | tail -n 1)
     fi
     [ "${out_of_time[$tool]}" = 1 ] && median_s=timeout
+    [ "${out_of_time[$tool]}" = 2 ] && median_s=failed
     printf '%s\t%s\t%d\t%s\t%s\t%s\t%s\t%s\t%d\t%d\t%d\n' "$shape" "$order" "$size" "$cores" "$tool" \
       "$median_s" "$min_s" "$max_s" "$count" "${peaks[$tool]}" "${out_of_time[$tool]}" >>"$OUT/times.tsv"
-    line+=" $tool $median_s s,"
+    case $median_s in
+      timeout | failed | -) line+=" $tool $median_s," ;;
+      *) line+=" $tool $(printf '%.3f' "$median_s") s," ;;
+    esac
   done
   echo "${line%,}" >&2
 }
@@ -317,12 +332,12 @@ done
 format_table() {
   awk -F'\t' -v limit="$TIMEOUT" -v large_limit="$TIMEOUT_LARGE" '
     function bound(n) { return n > 1000000 ? large_limit : limit }
-    function secs(v, n) { return v == "timeout" ? "> " bound(n) " s" : sprintf("%.3f", v) }
-    function mib(k, t) { return (t ? "≥ " : "") sprintf("%.1f", k / 1024) }
+    function secs(v, n) { return v == "timeout" ? "> " bound(n) " s" : v == "failed" ? "failed" : sprintf("%.3f", v) }
+    function mib(k, t) { return (t == 1 ? "≥ " : "") sprintf("%.1f", k / 1024) }
     NR == 1 { next }
     $5 == "ours" { ours = $6; ours_peak = $10; ours_out = $11; next }
     {
-      if (ours == "timeout" && $6 == "timeout") ratio = "?"
+      if (ours == "failed" || $6 == "failed" || (ours == "timeout" && $6 == "timeout")) ratio = "-"
       else if (ours == "timeout") ratio = sprintf("> %.2f", bound($3) / $6)
       else if ($6 == "timeout") ratio = sprintf("< %.2f", ours / bound($3))
       else ratio = sprintf("%.2f", ours / $6)
@@ -339,7 +354,7 @@ format_growth() {
     {
       key = $5 " | " $2 " | " $4
       if (!(key in seen)) { seen[key] = 1; keys[++n] = key }
-      per[key, $3] = ($6 == "timeout") ? "timeout" : $6 * 1000000 / $3
+      per[key, $3] = ($6 == "timeout" || $6 == "failed") ? $6 : $6 * 1000000 / $3
       sizes[$3] = 1
     }
     END {
@@ -354,10 +369,10 @@ format_growth() {
         key = keys[k]; line = "| " key " |"
         for (i = 1; i <= m; i++) {
           v = per[key, list[i]]
-          line = line " " (v == "" ? "-" : v == "timeout" ? "timeout" : sprintf("%.3f", v)) " |"
+          line = line " " (v == "" ? "-" : (v == "timeout" || v == "failed") ? v : sprintf("%.3f", v)) " |"
         }
         a = per[key, list[1]]; b = per[key, list[m]]
-        growth = (m > 1 && a != "" && b != "" && a != "timeout" && b != "timeout") ? sprintf("%.2f", b / a) : "-"
+        growth = (m > 1 && a + 0 > 0 && b + 0 > 0) ? sprintf("%.2f", b / a) : "-"
         print line " " growth " | " bound " |"
       }
     }' "$OUT/times.tsv"
@@ -399,7 +414,7 @@ plot_lines=()
 index=0
 while IFS=$'\t' read -r tool order cores; do
   awk -F'\t' -v t="$tool" -v o="$order" -v c="$cores" \
-    '$1 == "realistic" && $5 == t && $2 == o && $4 == c && $6 != "timeout" { print $3, $6 * 1000000 / $3 }' \
+    '$1 == "realistic" && $5 == t && $2 == o && $4 == c && $6 + 0 > 0 { print $3, $6 * 1000000 / $3 }' \
     "$OUT/times.tsv" >"$DATA/plot-$index.dat"
   if [ -s "$DATA/plot-$index.dat" ]; then
     label="$tool ($order)"
