@@ -417,9 +417,9 @@ while IFS=$'\t' read -r tool order cores; do
     '$1 == "realistic" && $5 == t && $2 == o && $4 == c && $6 + 0 > 0 { print $3, $6 * 1000000 / $3 }' \
     "$OUT/times.tsv" >"$DATA/plot-$index.dat"
   if [ -s "$DATA/plot-$index.dat" ]; then
-    label="$tool ($order)"
-    if [ "$cores" = 1 ]; then label="$tool ($order, 1 core)"; fi
-    plot_lines+=("'$DATA/plot-$index.dat' using 1:2 with linespoints title '$label'")
+    label="$tool ($order)" dashes=1
+    if [ "$cores" = 1 ]; then label="$tool ($order, 1 core)" dashes=2; fi
+    plot_lines+=("'$DATA/plot-$index.dat' using 1:2 with linespoints dashtype $dashes title '$label'")
   fi
   index=$((index + 1))
 done < <(awk -F'\t' 'NR > 1 && $1 == "realistic" && !seen[$5, $2, $4]++ { print $5 "\t" $2 "\t" $4 }' "$OUT/times.tsv")
