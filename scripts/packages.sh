@@ -9,9 +9,11 @@ VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-
   xvfb xauth x11-utils)
 # To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
-# locale, Python natsort and gnuplot for the plot.
+# locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the
+# plot; coreutils (sort, timeout, tac, md5sum) and util-linux (taskset) are
+# part of every Debian system.
 VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales time
-  python3-natsort gnuplot-nox)
+  rust-coreutils python3-natsort gnuplot-nox coreutils util-linux)
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
