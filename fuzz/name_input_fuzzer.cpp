@@ -1,6 +1,7 @@
 // vesmarin-sort's path from input files to output, on up to three files of any
-// bytes: reading them gives their bytes one after another, unchanged, up to
-// the first NUL; the tool's names are the names TStringList::SetText gives;
+// bytes, with line ends or NUL ending names: reading them gives their bytes one
+// after another, unchanged, or the located error of a NUL among line ends; the
+// tool's names are each file's own (TStringList::SetText's, for line ends);
 // the tool's sorts, plain and stable, give the string list's own sorts (or a
 // stable sort by the same comparison) byte for byte, or the same conversion
 // error; and the names written, with either line end, are the names in that
@@ -82,20 +83,64 @@ std::string Written(std::span<const std::string_view> names, std::span<const std
   return bytes;
 }
 
-void CheckReading(const std::vector<std::string>& contents, cli::TextBuffer& text) {
+// Reads the files as the tool does. With line ends, a file holding a NUL is
+// the located error and nothing else; otherwise the text is the files' bytes
+// one after another, unchanged. Returns false after the NUL error.
+bool CheckReading(const std::vector<std::string>& contents, cli::Separator separator,
+                  cli::InputText& input) {
   std::vector<std::string> paths;
   std::string expected;
+  std::size_t nulFile = contents.size();
   for (std::size_t k = 0; k < contents.size(); ++k) {
     paths.push_back(Directory().File(k));
     std::ofstream(paths.back(), std::ios::binary | std::ios::trunc) << contents[k];
     expected += contents[k];
+    if (nulFile == contents.size() && contents[k].find('\0') != std::string::npos) nulFile = k;
   }
-  expected = expected.substr(0, expected.find('\0'));
-  cli::ReadInputs(paths, text);
-  if (text.View() != expected) {
-    Fail("read " + std::to_string(text.Size()) + " bytes \"" + Escaped(std::string(text.View())) +
-         "\" of " + std::to_string(expected.size()) + " \"" + Escaped(expected) + "\"");
+  try {
+    cli::ReadInputs(paths, separator, input);
+  } catch (const cli::InputError& error) {
+    if (separator != cli::Separator::kLineEnd || nulFile == contents.size()) {
+      Fail("unexpected input error: " + error.Message());
+    }
+    // The line of the NUL: the names SetText finds before it, plus one.
+    const std::string& file = contents[nulFile];
+    TStringList before;
+    before.SetText(file.substr(0, file.find('\0')) + "x");
+    const std::string want = paths[nulFile] + ":" + std::to_string(before.Count()) +
+                             ": a NUL byte in a name (use -z for NUL-separated names)";
+    if (error.Message() != want)
+      Fail("NUL error \"" + error.Message() + "\", not \"" + want + "\"");
+    return false;
   }
+  if (separator == cli::Separator::kLineEnd && nulFile != contents.size()) Fail("a NUL passed");
+  if (input.Text() != expected) {
+    Fail("read " + std::to_string(input.Text().size()) + " bytes \"" +
+         Escaped(std::string(input.Text())) + "\" of " + std::to_string(expected.size()) + " \"" +
+         Escaped(expected) + "\"");
+  }
+  return true;
+}
+
+// The names of each file on its own: SetText's for line ends, and for NUL
+// the pieces between NULs, a NUL at the very end adding no empty name.
+std::vector<std::string> ExpectedNames(const std::vector<std::string>& contents,
+                                       cli::Separator separator) {
+  std::vector<std::string> names;
+  for (const std::string& file : contents) {
+    if (separator == cli::Separator::kLineEnd) {
+      TStringList list;
+      list.SetText(file);
+      for (const std::string& name : Names(list)) names.push_back(name);
+      continue;
+    }
+    for (std::size_t begin = 0; begin < file.size();) {
+      const std::size_t end = std::min(file.find('\0', begin), file.size());
+      names.push_back(file.substr(begin, end - begin));
+      begin = end + 1;
+    }
+  }
+  return names;
 }
 
 std::vector<std::string> InOrder(std::span<const std::string_view> names,
@@ -152,20 +197,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vesmarin::fuzz;
   FuzzedDataProvider provider(data, size);
   const unsigned threads = provider.ConsumeIntegralInRange<unsigned>(1, 4);
+  const cli::Separator separator =
+      provider.ConsumeBool() ? cli::Separator::kNul : cli::Separator::kLineEnd;
   std::vector<std::string> contents;
   const std::size_t files = provider.ConsumeIntegralInRange<std::size_t>(1, kMaxFiles);
   for (std::size_t k = 1; k < files; ++k) contents.push_back(provider.ConsumeRandomLengthString());
   contents.push_back(provider.ConsumeRemainingBytesAsString());
 
-  cli::TextBuffer text;
-  CheckReading(contents, text);
+  cli::InputText input;
+  if (!CheckReading(contents, separator, input)) return 0;
 
-  const std::vector<std::string_view> names = cli::SplitNames(text.View(), threads);
-  TStringList reference;
-  reference.SetText(text.View());
-  if (std::vector<std::string>(names.begin(), names.end()) != Names(reference)) {
-    Fail("the tool read " + std::to_string(names.size()) + " names, SetText " +
-         std::to_string(reference.Count()));
+  const std::vector<std::string_view> names = cli::SplitNames(input, separator, threads);
+  if (std::vector<std::string>(names.begin(), names.end()) != ExpectedNames(contents, separator)) {
+    Fail("the tool read " + std::to_string(names.size()) + " names, not the files' own");
   }
 
   bool overflow = false;

@@ -1,29 +1,36 @@
-// vesmarin-sort: sorts a name list text into the custom order (the first
-// number in each name counts by its value) or the default order (the user's
-// collation, letter case ignored), as the window program does.
+// vesmarin-sort: sorts file names, one a line, into the natural order (the
+// first number in each name counts by its value) or the collation order of
+// the user's locale, letter case ignored, as the window program does.
 //
-// Exit codes: 0 done (also when the reader of the output goes away early);
-// 1 a number in a name does not fit a signed 32-bit integer; 2 a usage error,
-// an input that cannot be read, or any other failure. On an error nothing is
-// written to standard output.
+// Exit codes: 0 done (also when the reader of the output goes away early, and
+// for --check when the input is in order); 1 a first number above 2147483647,
+// or a name out of order for --check; 2 a usage error, an input that cannot
+// be read, a NUL byte without -z, or any other failure. On an error nothing is
+// written.
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli_errors.h"
 #include "cores.h"
 #include "name_input.h"
 #include "name_output.h"
 #include "options.h"
-#include "text_buffer.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
 
 namespace {
@@ -35,43 +42,179 @@ constexpr const char* kHelp =
     "Sorts file names, one a line, from the FILEs one after another (standard\n"
     "input when none is named, or for -) and writes them one a line.\n"
     "\n"
-    "  --order custom   the first number in each name counts by its value and\n"
-    "                   ASCII letters ignore case (the default)\n"
-    "  --order default  the collation of the user's locale, letter case ignored\n"
-    "  --locale NAME    the ICU locale of the default order (en_US, de, sv...)\n"
-    "  -s, --stable     names that compare equal keep their input order\n"
-    "  --crlf           end every line with CR LF instead of LF\n"
-    "  --help           show this help\n"
-    "  --version        show the version\n"
+    "In the natural order (the default) a name is cut at its first run of ASCII\n"
+    "digits into prefix, number and suffix; names rank by prefix, then number,\n"
+    "then suffix. Prefix and suffix compare byte by byte with a-z upper-cased;\n"
+    "the number compares by value, leading zeros ignored: A2.gif before A10.gif.\n"
     "\n"
-    "CR LF, a lone CR and a lone LF end a line on input; NUL ends the input.\n"
-    "Exit status: 0 done, 1 a number too large, 2 usage or input errors.\n";
+    "  -c, --check[=diagnose-first]  check that the input is in order: exit 1\n"
+    "                          at the first name out of order, and say which\n"
+    "  -C, --check=quiet, --check=silent  the same, silently\n"
+    "  -o, --output=FILE       write to FILE, which may be an input, instead of\n"
+    "                          standard output\n"
+    "  -r, --reverse           the order reversed\n"
+    "  -s, --stable            names that compare equal keep their input order\n"
+    "  -u, --unique            only the first name of each group that compares\n"
+    "                          equal\n"
+    "  -z, --zero-terminated   names end with NUL, not a line end, on input and\n"
+    "                          output\n"
+    "      --order=ORDER       natural (the default; also custom) or collation\n"
+    "                          (the locale's collation, letter case ignored;\n"
+    "                          also default)\n"
+    "      --locale=NAME       the locale of the collation order (en_US, de, sv...)\n"
+    "      --any-length        in the natural order a first number of any length\n"
+    "                          compares by its value; without it a number above\n"
+    "                          2147483647 is an error\n"
+    "      --crlf              end every line with CR LF instead of LF\n"
+    "  -h, --help              show this help and exit\n"
+    "      --version           show the version and exit\n"
+    "\n"
+    "CR LF, a lone CR and a lone LF end a line on input, and each file's last\n"
+    "line ends where the file ends. Without -z a NUL byte is an error.\n"
+    "Exit status: 0 done, 1 a number too large or (--check) a name out of order,\n"
+    "2 usage, input and output errors.\n";
+
+constexpr const char* kVersion = "vesmarin-sort (Vesmarin) " VESMARIN_VERSION
+                                 "\n"
+                                 "Copyright (C) 2026 the Vesmarin authors.\n"
+                                 "License MIT.\n";
 
 void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
 }
 
+using NameCompare = std::function<int(std::string_view, std::string_view)>;
+
+// Whether comparing `name` raises the conversion error: the natural order
+// checks both names of a comparison, so the name whose error it is shows so.
+bool RaisesConvertError(std::string_view name) {
+  try {
+    CompareNames(name, name);
+  } catch (const EConvertError&) {
+    return true;
+  }
+  return false;
+}
+
+// The conversion error of `name`, with its place in the input.
+[[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
+                               const EConvertError& error) {
+  throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
+}
+
+// --check: 0 when every name compares at or above the one before it (above
+// it with -u; the other way round with -r), else 1.
+int CheckOrder(const Options& options, const InputText& input,
+               std::span<const std::string_view> names, Separator separator,
+               const NameCompare& compare) {
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    int order = 0;
+    try {
+      order = compare(names[k - 1], names[k]);
+    } catch (const EConvertError& error) {
+      ThrowLocated(input, RaisesConvertError(names[k - 1]) ? names[k - 1] : names[k], separator,
+                   error);
+    }
+    if (options.reverse) order = -order;
+    if (order > 0 || (options.unique && order == 0)) {
+      if (options.check == Check::kDiagnose) {
+        Report(PlaceOf(input, names[k], separator) + ": disorder: " + std::string(names[k]));
+      }
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The groups of names that compare equal, in the reverse order of groups,
+// each group's names in the order they had.
+std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names,
+                                         const std::vector<std::uint32_t>& order,
+                                         const NameCompare& compare) {
+  std::vector<std::uint32_t> reversed;
+  reversed.reserve(order.size());
+  for (std::size_t end = order.size(); end > 0;) {
+    std::size_t begin = end - 1;
+    while (begin > 0 && compare(names[order[begin - 1]], names[order[begin]]) == 0) --begin;
+    reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
+                    order.begin() + static_cast<std::ptrdiff_t>(end));
+    end = begin;
+  }
+  return reversed;
+}
+
+// The first name of each group that compares equal.
+void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,
+                     const NameCompare& compare) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) order[kept++] = order[k];
+  }
+  order.resize(kept);
+}
+
+// The code set names are written in, from LC_CTYPE.
+std::string CodeSet() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeSet = nl_langinfo(CODESET);
+  return codeSet != nullptr ? codeSet : "UTF-8";
+}
+
 int Run(const Options& options) {
-  if (options.help || options.version) {
-    WriteAll(STDOUT_FILENO, options.help ? std::string(kUsage) + "\n" + kHelp
-                                         : std::string("vesmarin-sort " VESMARIN_VERSION "\n"));
+  if (options.help) {
+    WriteAll(STDOUT_FILENO, std::string(kUsage) + "\n" + kHelp);
+    return 0;
+  }
+  if (options.version) {
+    WriteAll(STDOUT_FILENO, kVersion);
     return 0;
   }
   const unsigned cores = AvailableCores();
-  TextBuffer text;
-  ReadInputs(options.files, text);
-  const std::vector<std::string_view> names = SplitNames(text.View(), cores);
+  const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
+  // The collation is opened only for the order that needs it.
+  std::unique_ptr<Collation> collation;
+  if (options.order == Order::kCollation) {
+    (void)CodeSet();
+    collation = MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false);
+  }
+  NameCompare compare;
+  if (collation) {
+    compare = [&collation](std::string_view a, std::string_view b) {
+      return collation->Compare(a, b);
+    };
+  } else {
+    compare = [](std::string_view a, std::string_view b) { return CompareNames(a, b); };
+  }
+
+  InputText input;
+  ReadInputs(options.files, separator, input);
+  const std::vector<std::string_view> names = SplitNames(input, separator, cores);
+  if (options.check != Check::kNone) return CheckOrder(options, input, names, separator, compare);
+
   const NameSortSettings settings{cores, options.stable};
   std::vector<std::uint32_t> order;
-  if (options.order == Order::kCustom) {
-    order = CustomSortOrder(names, settings);
-  } else {
-    // The collation is opened only for the order that needs it.
-    const std::unique_ptr<Collation> collation =
-        MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false);
+  if (collation) {
     order = DefaultSortOrder(names, *collation, settings);
+  } else {
+    try {
+      order = CustomSortOrder(names, settings);
+    } catch (const ENameConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
   }
-  WriteNames(names, order, options.crlf ? LineEnd::kCrLf : LineEnd::kLf, STDOUT_FILENO, cores);
+  if (options.reverse) {
+    if (options.stable) {
+      order = ReverseGroups(names, order, compare);
+    } else {
+      std::reverse(order.begin(), order.end());
+    }
+  }
+  if (options.unique) KeepFirstOfEach(names, order, compare);
+
+  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
+                          : options.crlf         ? LineEnd::kCrLf
+                                                 : LineEnd::kLf;
+  WriteNames(names, order, lineEnd, STDOUT_FILENO, cores);
   // Done: the process ends here and the system takes back its memory at
   // once. Standard output is written unbuffered, so nothing is lost.
   std::fflush(stderr);
@@ -85,17 +228,20 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   try {
-    options =
-        ParseOptions(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    options = ParseOptions(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
   } catch (const UsageError& error) {
     Report(error.Message());
-    std::fprintf(stderr, "%s\n", kUsage);
+    std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
     return 2;
   }
   try {
     return Run(options);
   } catch (const OutputClosed&) {
     return 0;
+  } catch (const UsageError& error) {
+    Report(error.Message());
+    std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
+    return 2;
   } catch (const EConvertError& error) {
     Report(error.Message());
     return 1;

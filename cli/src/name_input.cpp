@@ -57,24 +57,40 @@ std::size_t FindLineEnd(const char* data, std::size_t pos, std::size_t size) noe
   return pos;
 }
 
-// Calls line(begin, end) for every line of `text`, which holds no NUL.
-template <class Line>
-void ForEachLine(std::string_view text, const Line& line) {
+// Calls name(begin, end) for every name of `text`.
+template <class Name>
+void ForEachName(std::string_view text, Separator separator, const Name& name) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t begin = pos;
+    if (separator == Separator::kNul) {
+      const void* nul = std::memchr(data + pos, '\0', size - pos);
+      pos = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+      name(begin, pos);
+      if (pos < size) ++pos;
+      continue;
+    }
     pos = FindLineEnd(data, pos, size);
-    line(begin, pos);
+    name(begin, pos);
     if (pos < size && data[pos] == '\r') ++pos;
     if (pos < size && data[pos] == '\n') ++pos;
   }
 }
 
+// The number, from 1, of the name that holds byte `offset` of `text`.
+std::size_t LineAt(std::string_view text, std::size_t offset, Separator separator) {
+  std::size_t line = 1;
+  ForEachName(text.substr(0, offset), separator, [&](std::size_t, std::size_t end) {
+    if (end < offset) ++line;
+  });
+  return line;
+}
+
 }  // namespace
 
-bool AppendInput(const std::string& path, TextBuffer& text) {
+bool AppendInput(const std::string& path, TextBuffer& text, Separator separator) {
   int fd = STDIN_FILENO;
   if (path != "-") {
     do {
@@ -98,35 +114,48 @@ bool AppendInput(const std::string& path, TextBuffer& text) {
       Fail(path, errno);
     }
     if (got == 0) return false;
-    const auto* nul =
-        static_cast<const char*>(std::memchr(room, '\0', static_cast<std::size_t>(got)));
-    if (nul != nullptr) {
-      text.Commit(static_cast<std::size_t>(nul - room));
-      return true;
+    const auto bytes = static_cast<std::size_t>(got);
+    if (separator == Separator::kLineEnd) {
+      if (const void* nul = std::memchr(room, '\0', bytes)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - room);
+        text.Commit(at);
+        return true;
+      }
     }
-    text.Commit(static_cast<std::size_t>(got));
+    text.Commit(bytes);
   }
 }
 
-void ReadInputs(const std::vector<std::string>& paths, TextBuffer& text) {
-  if (paths.empty()) {
-    AppendInput("-", text);
-    return;
-  }
-  for (const std::string& path : paths) {
-    if (AppendInput(path, text)) return;
+void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input) {
+  const std::vector<std::string> standardInput{"-"};
+  for (const std::string& path : paths.empty() ? standardInput : paths) {
+    const std::size_t begin = input.bytes.Size();
+    const bool nul = AppendInput(path, input.bytes, separator);
+    input.files.push_back({path, begin, input.bytes.Size()});
+    if (nul) {
+      const std::string_view bytes = input.Text().substr(begin);
+      throw InputError(path + ":" + std::to_string(LineAt(bytes, bytes.size(), separator)) +
+                       ": a NUL byte in a name (use -z for NUL-separated names)");
+    }
   }
 }
 
-std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads) {
-  text = text.substr(0, std::min(text.find('\0'), text.size()));
-  std::vector<std::size_t> cuts{0};
-  if (text.size() >= kParallelSplitSize) {
-    for (unsigned slice = 1; slice < threads; ++slice) {
-      const std::size_t lineEnd =
-          text.find('\n', std::max(text.size() / threads * slice, cuts.back()));
-      if (lineEnd == std::string_view::npos) break;
-      cuts.push_back(lineEnd + 1);
+std::vector<std::string_view> SplitNames(const InputText& input, Separator separator,
+                                         unsigned threads) {
+  const std::string_view text = input.Text();
+  const char cut = separator == Separator::kNul ? '\0' : '\n';
+  // Slices [cuts[k], cuts[k + 1]) lie within one file each.
+  std::vector<std::size_t> cuts;
+  for (const InputFile& file : input.files) {
+    cuts.push_back(file.begin);
+    const std::size_t size = file.end - file.begin;
+    if (text.size() < kParallelSplitSize || size == 0) continue;
+    const std::size_t pieces = std::max<std::size_t>(1, size * threads / text.size());
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+      const std::size_t at =
+          text.find(cut, std::max(file.begin + size / pieces * piece, cuts.back()));
+      if (at == std::string_view::npos || at + 1 >= file.end) break;
+      cuts.push_back(at + 1);
     }
   }
   cuts.push_back(text.size());
@@ -138,7 +167,7 @@ std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads
   std::vector<std::size_t> firsts(slices + 1, 0);
   detail::RunSlices(slices, [&](unsigned slice) {
     std::size_t count = 0;
-    ForEachLine(part(slice), [&count](std::size_t, std::size_t) { ++count; });
+    ForEachName(part(slice), separator, [&count](std::size_t, std::size_t) { ++count; });
     firsts[slice + 1] = count;
   });
   for (unsigned slice = 0; slice < slices; ++slice) firsts[slice + 1] += firsts[slice];
@@ -146,11 +175,23 @@ std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads
   detail::RunSlices(slices, [&](unsigned slice) {
     const std::string_view piece = part(slice);
     std::size_t next = firsts[slice];
-    ForEachLine(piece, [&](std::size_t begin, std::size_t end) {
+    ForEachName(piece, separator, [&](std::size_t begin, std::size_t end) {
       names[next++] = piece.substr(begin, end - begin);
     });
   });
   return names;
+}
+
+std::string PlaceOf(const InputText& input, std::string_view name, Separator separator) {
+  const std::string_view text = input.Text();
+  const auto offset = static_cast<std::size_t>(name.data() - text.data());
+  for (const InputFile& file : input.files) {
+    if (offset < file.begin || offset >= file.end) continue;
+    const std::size_t line =
+        LineAt(text.substr(file.begin, file.end - file.begin), offset - file.begin, separator);
+    return file.name + ":" + std::to_string(line);
+  }
+  return "-";
 }
 
 }  // namespace vesmarin::cli

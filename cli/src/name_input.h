@@ -10,22 +10,45 @@
 
 namespace vesmarin::cli {
 
-// Appends the bytes of `path` to `text` ("-" is standard input) up to its end
-// or its first NUL, where reading stops. Returns true when a NUL stopped it;
-// the NUL is not kept. Throws InputError "PATH: reason" when the file cannot
-// be opened or read.
-bool AppendInput(const std::string& path, TextBuffer& text);
+// What ends a name: CR LF, a lone CR or a lone LF, or (with -z) a NUL.
+enum class Separator { kLineEnd, kNul };
 
-// Reads the files one after another into `text` as one name list text (no
-// file at all reads standard input). A NUL ends the text there, and a last
-// line without a line end runs on into the next file, as with `cat`.
-void ReadInputs(const std::vector<std::string>& paths, TextBuffer& text);
+// Where one input file's bytes lie in the text.
+struct InputFile {
+  std::string name;  // as named on the command line, "-" for standard input
+  std::size_t begin;
+  std::size_t end;
+};
 
-// The names of a name list text as views into it: CR LF, a lone CR and a lone
-// LF end a line, NUL ends the text, and a line end at the very end adds no
-// empty name, as TStringList::SetText reads it. A long text is cut right
-// after an LF, where a line starts whatever came before, and read on up to
-// `threads` threads.
-std::vector<std::string_view> SplitNames(std::string_view text, unsigned threads = 1);
+// The bytes of every input file, one after another.
+struct InputText {
+  TextBuffer bytes;
+  std::vector<InputFile> files;
+
+  std::string_view Text() const noexcept { return bytes.View(); }
+};
+
+// Appends every byte of `path` to `text` ("-" is standard input). With
+// kLineEnd, reading stops at a NUL byte, which no name holds there, and true
+// is returned; the bytes before it are kept. Throws InputError "PATH: reason"
+// when the file cannot be opened or read.
+bool AppendInput(const std::string& path, TextBuffer& text, Separator separator);
+
+// Reads the files one after another into `input` (no file at all reads
+// standard input). With kLineEnd a NUL byte is an error, InputError
+// "FILE:LINE: a NUL byte in a name (use -z for NUL-separated names)".
+void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input);
+
+// The names of the input as views into its text. A separator at the very end
+// of a file adds no empty name, and each file's last name ends where the file
+// ends. With kLineEnd, LF followed by CR is two line ends. A long text is cut
+// right after an LF (or NUL), where a name starts whatever came before, and
+// read on up to `threads` threads.
+std::vector<std::string_view> SplitNames(const InputText& input, Separator separator,
+                                         unsigned threads = 1);
+
+// "FILE:LINE" of a name that is a view into the input's text, the line
+// counted from 1 within its file (with kNul, the NUL-ended record).
+std::string PlaceOf(const InputText& input, std::string_view name, Separator separator);
 
 }  // namespace vesmarin::cli

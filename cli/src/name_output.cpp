@@ -63,7 +63,10 @@ void WriteAll(int fd, std::string_view bytes) {
 
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                 LineEnd lineEnd, int fd, unsigned threads) {
-  const std::string_view end = lineEnd == LineEnd::kCrLf ? "\r\n" : "\n";
+  using namespace std::string_view_literals;
+  const std::string_view end = lineEnd == LineEnd::kCrLf  ? "\r\n"sv
+                               : lineEnd == LineEnd::kNul ? "\0"sv
+                                                          : "\n"sv;
   const std::size_t count = order.size();
   if (count == 0) return;
   std::size_t bytes = 0;

@@ -8,7 +8,8 @@
 
 namespace vesmarin::cli {
 
-enum class LineEnd { kLf, kCrLf };
+// What follows each name: LF, CR LF, or (with -z) NUL.
+enum class LineEnd { kLf, kCrLf, kNul };
 
 // Writes all of `bytes` to `fd`. Throws OutputClosed when the reader has gone
 // (EPIPE; SIGPIPE must be ignored) and OutputError with the system's reason on

@@ -8,25 +8,31 @@
 
 namespace vesmarin::cli {
 
-enum class Order { kCustom, kDefault };
+enum class Order { kNatural, kCollation };
+enum class Check { kNone, kDiagnose, kQuiet };
 
 struct Options {
-  Order order = Order::kCustom;
+  Order order = Order::kNatural;
+  Check check = Check::kNone;
+  bool anyLength = false;  // a first number of any length compares by its value
   bool crlf = false;
-  bool stable = false;                // names that compare equal keep their input order
-  std::optional<std::string> locale;  // an ICU locale name; the user's when empty
+  bool reverse = false;
+  bool stable = false;  // names that compare equal keep their input order
+  bool unique = false;
+  bool zeroTerminated = false;
+  std::optional<std::string> output;  // -o FILE
+  std::optional<std::string> locale;  // the collation's locale; the user's when not set
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool help = false;
   bool version = false;
 };
 
-// The one-line synopsis shown with a usage error and atop --help.
+// The synopsis atop --help.
 extern const char* const kUsage;
 
-// Reads the arguments after the program name. "--" ends the options; a value
-// may follow its option as the next argument or after "=". Throws UsageError
-// for an unknown option, a missing value or an order other than custom and
-// default.
-Options ParseOptions(std::span<const char* const> arguments);
+// Reads the command line (`arguments` includes the program name) with the
+// GNU rules: short and long options, unambiguous abbreviations of long ones,
+// "--" ending the options. Throws UsageError with the message to show.
+Options ParseOptions(std::span<char* const> arguments);
 
 }  // namespace vesmarin::cli

@@ -85,7 +85,7 @@ class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> 
 // sort of the same names, also when the locale's own name is not UTF-8.
 TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
   const LocaleCase& c = GetParam();
-  std::vector<std::string> arguments{"--order=default", "--crlf"};
+  std::vector<std::string> arguments{"--order=collation", "--crlf"};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   const ToolRun run = RunTool(kTool, arguments, Lines(kNames, "\n"), {c.environment});
   EXPECT_EQ(run.exitCode, 0);
@@ -118,7 +118,7 @@ TEST(InvalidUtf8Test, ConversionErrorAmongInvalidBytes) {
                               {"LC_ALL=en_US.UTF-8"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "vesmarin-sort: '99999999999' is not a valid integer value\n");
+  EXPECT_EQ(run.err, "vesmarin-sort: -:2: '99999999999' is not a valid integer value\n");
 }
 
 }  // namespace

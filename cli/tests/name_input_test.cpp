@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +36,18 @@ std::string MixedText(std::size_t count, std::uint64_t seed, const std::string& 
   return text + tail;
 }
 
+// The text as one input file, as ReadInputs leaves it.
+void Load(InputText& input, const std::string& text, const std::string& name = "-") {
+  const std::size_t begin = input.bytes.Size();
+  std::memcpy(input.bytes.Room(text.size() + 1), text.data(), text.size());
+  input.bytes.Commit(text.size());
+  input.files.push_back({name, begin, input.bytes.Size()});
+}
+
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
 struct FillCase {
   const char* label;
   std::string text;
@@ -46,8 +60,9 @@ TEST_P(SplitNamesTest, GivesTheNamesSetTextGives) {
   const FillCase& c = GetParam();
   TStringList expected;
   expected.SetText(c.text);
-  const std::vector<std::string_view> views = SplitNames(c.text, c.threads);
-  EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), Names(expected));
+  InputText input;
+  Load(input, c.text);
+  EXPECT_EQ(Strings(SplitNames(input, Separator::kLineEnd, c.threads)), Names(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,10 +71,74 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"LongOneThread", MixedText(150000, 1, ""), 1},
                       FillCase{"LongManyThreads", MixedText(150000, 2, "last"), 15},
                       FillCase{"EndsInCr", MixedText(120000, 3, "x\r"), 7},
-                      FillCase{"NulEndsTheText", MixedText(120000, 4, "\0tail\n"s) + "more\n", 8},
-                      FillCase{"NulEarly", "a\nb\0"s + MixedText(120000, 5, ""), 8},
                       FillCase{"OnlyCarriageReturns", std::string((1 << 20) + 10, '\r'), 8},
                       FillCase{"OneLongLine", std::string(3 << 20, 'x') + "\n", 8}),
+    vesmarin::testing::LabelName{});
+
+// Several files, each long enough to be cut: every file's last line ends
+// where the file ends, and the names come out file by file.
+TEST(SplitNamesFilesTest, EachFilesLastLineEndsWithTheFile) {
+  InputText input;
+  std::vector<std::string> expected;
+  for (const std::string& text :
+       {MixedText(90000, 6, "tail"), ""s, "\n"s, "x"s, MixedText(70000, 7, "end\r")}) {
+    Load(input, text);
+    TStringList list;
+    list.SetText(text);
+    for (const std::string& name : Names(list)) expected.push_back(name);
+  }
+  for (const unsigned threads : {1u, 6u}) {
+    EXPECT_EQ(Strings(SplitNames(input, Separator::kLineEnd, threads)), expected) << threads;
+  }
+}
+
+// With -z only NUL ends a name; CR and LF are bytes of names.
+TEST(SplitNamesFilesTest, NulSeparatedNames) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (const std::string& name : vesmarin::testing::GenerateNames(200000, 8)) {
+    expected.push_back(name + "\r\n");
+    text += expected.back() + '\0';
+  }
+  InputText input;
+  Load(input, text);
+  Load(input, "a\0\0b"s);
+  expected.insert(expected.end(), {"a", "", "b"});
+  for (const unsigned threads : {1u, 8u}) {
+    EXPECT_EQ(Strings(SplitNames(input, Separator::kNul, threads)), expected) << threads;
+  }
+}
+
+struct PlaceCase {
+  const char* label;
+  Separator separator;
+  std::vector<std::string> files;
+  std::string name;  // the first name with these bytes
+  std::string place;
+};
+
+class PlaceOfTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceOfTest, NamesTheFileAndLine) {
+  const PlaceCase& c = GetParam();
+  InputText input;
+  for (std::size_t k = 0; k < c.files.size(); ++k)
+    Load(input, c.files[k], "f" + std::to_string(k + 1));
+  const std::vector<std::string_view> names = SplitNames(input, c.separator);
+  const auto found = std::find(names.begin(), names.end(), c.name);
+  ASSERT_NE(found, names.end());
+  EXPECT_EQ(PlaceOf(input, *found, c.separator), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceOfTest,
+    ::testing::Values(
+        PlaceCase{"FirstLine", Separator::kLineEnd, {"x\n"}, "x", "f1:1"},
+        PlaceCase{"EveryLineEndCounts", Separator::kLineEnd, {"a\r\nb\rc\n\r\nx"}, "x", "f1:5"},
+        PlaceCase{"SecondFile", Separator::kLineEnd, {"a\nb", "c\nx\n"}, "x", "f2:2"},
+        PlaceCase{"AfterAnEmptyFile", Separator::kLineEnd, {"", "x"}, "x", "f2:1"},
+        PlaceCase{"EmptyName", Separator::kLineEnd, {"a\n\n"}, "", "f1:2"},
+        PlaceCase{"NulRecords", Separator::kNul, {"a\nb\0c\0x\0"s}, "x", "f1:3"}),
     vesmarin::testing::LabelName{});
 
 }  // namespace

@@ -146,7 +146,6 @@ const ToolCase kInputs[] = {
      .arguments = {},
      .input = "b\n\n a\nb\n\t\n",
      .out = "\n\t\n a\nb\nb\n"},
-    {.label = "NulEndsTheText", .arguments = {}, .input = "b\na\0c\nd\n"s, .out = "a\nb\n"},
     {.label = "EveryOtherByteStays",
      .arguments = {},
      .input = "\xff\xfe"
@@ -164,14 +163,14 @@ const ToolCase kInputs[] = {
      .arguments = {"@1", "@2"},
      .files = {"b2\na10\n", "a9\n"},
      .out = "a9\na10\nb2\n"},
-    {.label = "FilesJoinAsOneText",
+    {.label = "EachFilesLastLineEndsWithTheFile",
      .arguments = {"@1", "@2"},
-     .files = {"b2\nx", "y1\na1\n"},
-     .out = "a1\nb2\nxy1\n"},
-    {.label = "NulInAFileEndsTheWholeText",
-     .arguments = {"@1", "@2"},
-     .files = {"b\0x"s, "a\n"},
-     .out = "b\n"},
+     .files = {"b2\nx", "y1\na1\r"},
+     .out = "a1\nb2\nx\ny1\n"},
+    {.label = "EmptyFilesAddNoNames",
+     .arguments = {"@1", "@2", "@1"},
+     .files = {"", "b\n\na\n"},
+     .out = "\na\nb\n"},
     {.label = "DashIsStandardInput",
      .arguments = {"@1", "-", "@2"},
      .input = "a2\n",
@@ -190,13 +189,13 @@ const ToolCase kErrors[] = {
      .input = "a1\nA0004294967296.gif\nb2\n",
      .out = "",
      .exitCode = 1,
-     .err = "'0004294967296' is not a valid integer value"},
+     .err = "vesmarin-sort: -:2: '0004294967296' is not a valid integer value\n"},
     {.label = "NumberTooLargeInTheLastFile",
      .arguments = {"@1", "@2"},
      .files = {"a1\n", "A2147483648\n"},
      .out = "",
      .exitCode = 1,
-     .err = "'2147483648' is not a valid integer value"},
+     .err = ":1: '2147483648' is not a valid integer value\n"},
     {.label = "DefaultOrderHasNoNumbers",
      .arguments = {"--order", "default"},
      .input = "b\nA99999999999\n",
@@ -212,37 +211,149 @@ const ToolCase kErrors[] = {
      .out = "",
      .exitCode = 2,
      .err = "Is a directory"},
-    {.label = "UnknownOption",
-     .arguments = {"--reverse"},
+
+    {.label = "NulWithoutZ",
+     .arguments = {"@1"},
+     .files = {"b\r\na\n\nc\0d\n"s},
      .out = "",
      .exitCode = 2,
-     .err = "Usage: vesmarin-sort"},
-    {.label = "UnknownOrder",
-     .arguments = {"--order=natural"},
+     .err = ":4: a NUL byte in a name (use -z for NUL-separated names)\n"},
+    {.label = "NulOnStandardInput",
+     .input = "a\0b\nc\n"s,
      .out = "",
      .exitCode = 2,
-     .err = "Usage: vesmarin-sort"},
-    {.label = "OrderWithoutValue",
-     .arguments = {"--order"},
+     .err = "vesmarin-sort: -:1: a NUL byte in a name (use -z for NUL-separated names)\n"},
+    {.label = "NulInTheSecondFile",
+     .arguments = {"@1", "@2"},
+     .files = {"a\nb", "c\rd\0"s},
      .out = "",
      .exitCode = 2,
-     .err = "Usage: vesmarin-sort"},
-    {.label = "ShortOption",
-     .arguments = {"-r"},
-     .out = "",
-     .exitCode = 2,
-     .err = "unknown option '-r'"},
-    {.label = "Version", .arguments = {"--version"}, .out = "vesmarin-sort " VESMARIN_VERSION "\n"},
+     .err = "names2.txt:2: a NUL byte"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, VesmarinSortTest, ::testing::ValuesIn(kErrors), LabelName{});
+
+constexpr const char* kTry = "Try 'vesmarin-sort --help' for more information.\n";
+
+const ToolCase kCommandLines[] = {
+    {.label = "Version",
+     .arguments = {"--version"},
+     .out = "vesmarin-sort (Vesmarin) " VESMARIN_VERSION
+            "\nCopyright (C) 2026 the Vesmarin authors.\nLicense MIT.\n"},
+    {.label = "UnknownLongOption",
+     .arguments = {"--x"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: unrecognized option '--x'\n"s + kTry},
+    {.label = "UnknownShortOption",
+     .arguments = {"-rx"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: invalid option -- 'x'\n"s + kTry},
+    {.label = "AmbiguousOption",
+     .arguments = {"--c"},
+     .exitCode = 2,
+     .err =
+         "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf'\n"s + kTry},
+    {.label = "MissingValue",
+     .arguments = {"--order"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: option '--order' requires an argument\n"s + kTry},
+    {.label = "MissingShortValue",
+     .arguments = {"-o"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: option requires an argument -- 'o'\n"s + kTry},
+    {.label = "ValueNotAllowed",
+     .arguments = {"--stable=yes"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: option '--stable' doesn't allow an argument\n"s + kTry},
+    {.label = "UnknownOrder",
+     .arguments = {"--order=size"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: invalid argument 'size' for '--order'\n"},
+    {.label = "AbbreviatedOptionAndValue",
+     .arguments = {"--ord=coll", "--rev"},
+     .input = "b\nA\nc\n",
+     .out = "c\nb\nA\n"},
+    {.label = "NaturalIsTheDefault",
+     .arguments = {"--order=natural"},
+     .input = "A10\nA9\n",
+     .out = "A9\nA10\n"},
+    {.label = "CrLfAndZeroAreIncompatible",
+     .arguments = {"--crlf", "-z"},
+     .exitCode = 2,
+     .err = "incompatible"},
+};
+INSTANTIATE_TEST_SUITE_P(CommandLines, VesmarinSortTest, ::testing::ValuesIn(kCommandLines),
+                         LabelName{});
+
+// Ties: A1.gif, a1.gif and A01.gif compare equal in the natural order, and
+// so do b10 and B10; where the list's quicksort leaves them was worked out by
+// hand from its steps.
+const std::string kTies = "b10\nA1.gif\na2\na1.gif\nA01.gif\nB10\n";
+
+const ToolCase kOrderOptions[] = {
+    {.label = "Plain", .input = kTies, .out = "a1.gif\nA1.gif\nA01.gif\na2\nB10\nb10\n"},
+    {.label = "ReverseIsThePlainOutputBackwards",
+     .arguments = {"-r"},
+     .input = kTies,
+     .out = "b10\nB10\na2\nA01.gif\nA1.gif\na1.gif\n"},
+    {.label = "Stable",
+     .arguments = {"-s"},
+     .input = kTies,
+     .out = "A1.gif\na1.gif\nA01.gif\na2\nb10\nB10\n"},
+    {.label = "ReverseStableKeepsTiesInInputOrder",
+     .arguments = {"-rs"},
+     .input = kTies,
+     .out = "b10\nB10\na2\nA1.gif\na1.gif\nA01.gif\n"},
+    {.label = "UniqueKeepsTheFirstOfEachGroup",
+     .arguments = {"-u"},
+     .input = kTies,
+     .out = "a1.gif\na2\nB10\n"},
+    {.label = "UniqueStable", .arguments = {"-su"}, .input = kTies, .out = "A1.gif\na2\nb10\n"},
+    {.label = "ZeroTerminatedReverseUnique",
+     .arguments = {"-z", "-r", "-u"},
+     .input = "b\nx\0a2\0A10\0a02\0"s,
+     .out = "b\nx\0A10\0a2\0"s},
+    {.label = "ZeroTerminatedLastNameWithoutNul",
+     .arguments = {"-z"},
+     .input = "b\r\0a"s,
+     .out = "a\0b\r\0"s},
+    {.label = "CheckInOrder", .arguments = {"-c"}, .input = "a1\nA2\na10\n"},
+    {.label = "CheckEqualNamesAreInOrder", .arguments = {"--check"}, .input = "a1\nA01\n"},
+    {.label = "CheckDisorder",
+     .arguments = {"-c"},
+     .input = "a1\na10\na9\na2\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:3: disorder: a9\n"},
+    {.label = "CheckDisorderInAFile",
+     .arguments = {"--check", "@1", "@2"},
+     .files = {"a\nb\n", "c\r\nB\n"},
+     .exitCode = 1,
+     .err = "names2.txt:2: disorder: B\n"},
+    {.label = "CheckQuiet", .arguments = {"-C"}, .input = "b\na\n", .exitCode = 1},
+    {.label = "CheckSilent", .arguments = {"--check=silent"}, .input = "b\na\n", .exitCode = 1},
+    {.label = "CheckUniqueFindsEqualNames",
+     .arguments = {"-cu"},
+     .input = "a1\nA01\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: disorder: A01\n"},
+    {.label = "CheckReverse", .arguments = {"-cr"}, .input = "b\na\n"},
+    {.label = "CheckCollation", .arguments = {"-c", "--order=collation"}, .input = "a10\na9\nB\n"},
+    {.label = "CheckMeetsANumberTooLarge",
+     .arguments = {"-c"},
+     .input = "a\nb99999999999\nc\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '99999999999' is not a valid integer value\n"},
+};
+INSTANTIATE_TEST_SUITE_P(OrderOptions, VesmarinSortTest, ::testing::ValuesIn(kOrderOptions),
+                         LabelName{});
 
 TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   const ToolRun run = RunTool(kTool, {"--help"}, "", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Usage: vesmarin-sort")) << run.out;
-  for (const char* option :
-       {"--order custom", "--order default", "--locale", "--crlf", "--version"}) {
+  for (const char* option : {"--check", "--output", "--reverse", "--stable", "--unique",
+                             "--zero-terminated", "--order=ORDER", "natural", "collation",
+                             "--locale", "--any-length", "--crlf", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }
@@ -258,7 +369,7 @@ TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
     list.SetLocale("en_US");
     list.SetText(text);
     custom ? list.CustomSort(CustomCompare) : list.Sort();
-    const ToolRun run = RunTool(kTool, {"--crlf", custom ? "--order=custom" : "--order=default"},
+    const ToolRun run = RunTool(kTool, {"--crlf", custom ? "--order=natural" : "--order=collation"},
                                 text, {"LC_ALL=en_US.UTF-8"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
