@@ -16,6 +16,8 @@ namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kViewsAhead = 16;
+constexpr std::size_t kBytesAhead = 8;
 
 // One thread's block: the lines of names[order[begin]], ... as far as they fit.
 class Block {
@@ -29,6 +31,10 @@ class Block {
     used_ = 0;
     std::size_t k = begin;
     for (; k < end; ++k) {
+      // The names lie anywhere in the input: ask for the views and the
+      // bytes of names a little ahead, so that their reads overlap.
+      if (k + kViewsAhead < end) __builtin_prefetch(&names[order[k + kViewsAhead]]);
+      if (k + kBytesAhead < end) __builtin_prefetch(names[order[k + kBytesAhead]].data());
       const std::string_view name = names[order[k]];
       if (kBlockSize - used_ < name.size() + lineEnd.size()) break;
       std::memcpy(bytes_.get() + used_, name.data(), name.size());

@@ -48,8 +48,10 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
       key.tailLow |= static_cast<std::uint32_t>(byte << (24 - 8 * (b - 8)));
     }
   }
-  key.tailLow |= static_cast<std::uint32_t>(shortPrefix ? std::min<std::size_t>(tail.size(), 12)
-                                                        : std::min<std::size_t>(prefix.size(), 27));
+  const std::size_t length = shortPrefix ? std::min<std::size_t>(tail.size(), 12)
+                                         : std::min<std::size_t>(prefix.size(), 27);
+  const bool open = shortPrefix ? tail.size() > 11 : prefix.size() > 27 || prefixEnd < name.size();
+  key.tailLow |= static_cast<std::uint32_t>(length << 1 | (open ? 1 : 0));
   overflow = value > kMost;
   if (overflow || prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) {
     key.index |= kByName;

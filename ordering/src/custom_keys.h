@@ -32,9 +32,12 @@ struct Packed {
 //    meets a byte of a long one where its zero byte stands, so the two kinds
 //    never tie and rank as the prefixes do;
 //  - `tail`: after a short prefix, the suffix's first 11 bytes, then its
-//    length, 12 for any longer, so that two suffixes of up to 11 bytes whose
-//    tails are equal are equal; after a long prefix, the prefix's bytes 16 to
-//    26, then its length, 27 for any longer.
+//    length, 12 for any longer; after a long prefix, the prefix's bytes 16 to
+//    26, then its length, 27 for any longer. The length's lowest bit is set
+//    when the key does not hold the rest of the name: a suffix of 12 bytes or
+//    more, or a long prefix of 28 bytes or more or followed by a number.
+//    Equal keys without that bit are equal names; the bit takes no part in
+//    the order.
 struct CustomKey {
   Packed head;
   std::uint64_t tailHigh;  // tail bytes 0-7
@@ -71,9 +74,9 @@ inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
   if (((first.index | second.index) & kByName) == 0) {
     if (first.head != second.head) return first.head < second.head ? -1 : 1;
     if (first.tailHigh != second.tailHigh) return first.tailHigh < second.tailHigh ? -1 : 1;
-    if (first.tailLow != second.tailLow) return first.tailLow < second.tailLow ? -1 : 1;
-    // Equal prefixes and numbers, and suffixes held whole.
-    if (IsShortHead(first.head) && (first.tailLow & 0xFF) < 12) return 0;
+    const std::uint32_t a = first.tailLow & ~1u, b = second.tailLow & ~1u;
+    if (a != b) return a < b ? -1 : 1;
+    if (((first.tailLow | second.tailLow) & 1) == 0) return 0;  // both held whole
   }
   return CompareNamesFrom(names[first.index & kPosition], names[second.index & kPosition], skip);
 }
