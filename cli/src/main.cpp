@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "name_input.h"
 #include "name_output.h"
 #include "options.h"
+#include "output_file.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -214,7 +216,12 @@ int Run(const Options& options) {
   const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
                           : options.crlf         ? LineEnd::kCrLf
                                                  : LineEnd::kLf;
-  WriteNames(names, order, lineEnd, STDOUT_FILENO, cores);
+  // The output file is opened only now, after the sort, so that it may be
+  // one of the inputs.
+  std::optional<OutputFile> file;
+  if (options.output) file.emplace(*options.output);
+  WriteNames(names, order, lineEnd, file ? file->Fd() : STDOUT_FILENO, cores);
+  if (file) file->Commit();
   // Done: the process ends here and the system takes back its memory at
   // once. Standard output is written unbuffered, so nothing is lost.
   std::fflush(stderr);

@@ -409,6 +409,44 @@ TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
 #endif
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// -o names one of the inputs: it is read whole before it is replaced.
+TEST(VesmarinSortOutputTest, OutputMayNameAnInput) {
+  const TempDir dir;
+  const std::string first = dir.Write("first.txt", "b\na10\n");
+  const std::string second = dir.Write("second.txt", "a9\n");
+  const ToolRun run = RunTool(kTool, {"-o", first, first, second}, "", {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(first), "a9\na10\nb\n");
+}
+
+// A full device: the write error, exit 2, and with -o nothing else is left
+// behind; a sort that fails leaves the -o file as it was.
+TEST(VesmarinSortOutputTest, ErrorsLeaveTheOutputAsItWas) {
+  const TempDir dir;
+  const std::string input = dir.Write("names.txt", "b\na\n");
+  for (const std::string& command : {"exec '" + kTool + "' '" + input + "' > /dev/full",
+                                     "exec '" + kTool + "' -o /dev/full '" + input + "'"}) {
+    const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=C"});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
+  }
+  const std::string kept = dir.Write("kept.txt", "old\n");
+  const std::string bad = dir.Write("bad.txt", "a\nA2147483648\n");
+  const ToolRun run = RunTool(kTool, {"-o", kept, bad}, "", {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(kept), "old\n");
+}
+
 // The reader goes away after a few bytes: the tool stops quietly.
 TEST(VesmarinSortPipeTest, ClosedOutputEndsQuietly) {
   const TempDir dir;
