@@ -39,8 +39,8 @@
 #   sort runs, EXTRA_CORES ("all"; "" for none): where plain sort and C sort -f
 #   run, on realistic names,
 #   NATSORT_SIZES (none), OURS_OPTIONS (more options for vesmarin-sort, such as
-#   --stable), NATURAL_OPTION ("--order=custom") and COLLATION_OPTION
-#   ("--order=default"): how vesmarin-sort is told the order, SEED (1),
+#   --stable), NATURAL_OPTION ("--order=natural") and COLLATION_OPTION
+#   ("--order=collation"): how vesmarin-sort is told the order, SEED (1),
 #   BUILD_DIR (build/peers), BUILD_JOBS (6).
 # Writes times.tsv, results.md and peers.png to OUTPUT_DIR
 # (BUILD_DIR/peers-results by default) and prints results.md.
@@ -52,8 +52,8 @@ fi
 cd "$(dirname "$0")/../.."
 
 # vesmarin-sort's spelling of its two orders; empty for the tool's default.
-NATURAL_OPTION=${NATURAL_OPTION-"--order=custom"}
-COLLATION_OPTION=${COLLATION_OPTION-"--order=default"}
+NATURAL_OPTION=${NATURAL_OPTION-"--order=natural"}
+COLLATION_OPTION=${COLLATION_OPTION-"--order=collation"}
 
 ALL_SHAPES="realistic sorted reverse organ-pipe organ-pipe-case equal shared-prefix no-digits long-digits few-distinct"
 SHAPES=${SHAPES:-$ALL_SHAPES}
