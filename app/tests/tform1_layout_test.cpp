@@ -1,7 +1,7 @@
 // TForm1's layout on the offscreen platform: the stored places, scaling to
 // the screen's pixel density, resizing; and the layout arithmetic. The
 // application object is made as the program makes it, with Qt asked to
-// scale the screen by 1.5: the window must still draw in screen pixels.
+// scale (see main): the window must still draw in screen pixels.
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -115,7 +115,8 @@ class TForm1LayoutTest : public QObject {
     QTest::newRow("144") << 144 << 17 << 23 << 21 << QRect(13, 40, 539, 751)
                          << QRect(820, 220, 94, 91) << QRect(590, 70, 231, 721)
                          << QRect(930, 70, 231, 721) << 29;
-    // The application's own density: 96 times the factor 1.5.
+    // The application's own density: 96 times the screen factor 1.5, in
+    // place of QT_FONT_DPI's 120.
     QTest::newRow("screen factor 1.5")
         << 0 << 17 << 23 << 21 << QRect(13, 40, 539, 751) << QRect(820, 220, 94, 91)
         << QRect(590, 70, 231, 721) << QRect(930, 70, 231, 721) << 29;
@@ -304,8 +305,10 @@ class TForm1LayoutTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  // As a user's setting would: with Qt's scaling on, the window would be
-  // drawn half as large again.
+  // As a user's settings would: with Qt's scaling on, the window would be
+  // drawn larger by 1.25 (the font density) or, as the screen factor takes
+  // precedence, by 1.5.
+  qputenv("QT_FONT_DPI", "120");
   qputenv("QT_SCREEN_SCALE_FACTORS", "1.5");
   TApplication application(argc, argv);
   TForm1LayoutTest test;
