@@ -185,7 +185,7 @@ paste_long_name() {
   xdotool mousemove --sync $((client_x + button_x + 10)) $((client_y + button_y + 10)) click 1
   box=$(wait_for_window vesmarin) || fail "no error box after pasting a million digits"
   elapsed=$((($(date +%s%N) - started) / 1000000))
-  echo "ok: a pasted name of a million digits, \"Custom Sort!\": the error box after $elapsed ms"
+  echo "  ok: a pasted name of a million digits, \"Custom Sort!\": the error box after $elapsed ms"
   "$helpers/vesmarin_grab_screen" "$out/error-box.png"
   xdotool key Return
   for _ in $(seq 100); do
