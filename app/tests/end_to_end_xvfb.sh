@@ -251,6 +251,9 @@ sort_and_take_picture() {
   echo "  screenshot after \"Custom Sort!\": $out/vesmarin-sorted.png"
 }
 
+# The text height of the window's font, Arial as Liberation Sans stands in
+# for it (fonts-liberation2): "0" is 13, 16 and 20 pixels high at 96, 120 and
+# 144 pixels per inch, so the controls scale by 13/16, 1 and 20/16.
 start_xvfb
 # Qt's own options would run the program on no X display, mirror the layout
 # and retitle the window; it takes nothing from its command line.
