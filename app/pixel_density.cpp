@@ -25,10 +25,10 @@ std::optional<double> PositiveNumber(QStringView text) {
 
 }  // namespace
 
-std::optional<double> ScreenScaleFactor(const QString& spec, const QString& name, int position) {
+std::optional<double> ScreenScaleFactor(const QString& factors, const QString& name, int position) {
   std::optional<double> factor;
   int index = 0;
-  for (const QStringView entry : QStringView(spec).split(u';')) {
+  for (const QStringView entry : QStringView(factors).split(u';')) {
     const qsizetype equals = entry.lastIndexOf(u'=');
     const std::optional<double> value = PositiveNumber(equals < 0 ? entry : entry.mid(equals + 1));
     if (!value) continue;

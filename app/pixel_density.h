@@ -19,12 +19,12 @@ struct ScaleRequest {
   QString screenFactors;
 };
 
-// The factor `spec` (QT_SCREEN_SCALE_FACTORS) gives the screen called `name`
+// The factor `factors` (QT_SCREEN_SCALE_FACTORS) gives the screen called `name`
 // that stands at `position` among the screens, as Qt reads it: entries whose
 // factor is no number above 0 are dropped, and of the rest the last one that
 // names the screen, or has no name and stands at `position` among them,
 // applies. Empty when none applies.
-std::optional<double> ScreenScaleFactor(const QString& spec, const QString& name, int position);
+std::optional<double> ScreenScaleFactor(const QString& factors, const QString& name, int position);
 
 // The density, in its own pixels, of a screen whose logical density with
 // Qt's scaling off is `logicalDpi` (96, or what Xft.dpi or QT_FONT_DPI set):
