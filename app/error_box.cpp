@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 #include <QStringList>
+#include <QTextEdit>
+
+#include "linear_word_wrap.h"
 
 namespace vesmarin::app {
 namespace {
@@ -28,19 +31,25 @@ QString VisibleErrorText(const QString& text) {
   return lines.join(u'\n');
 }
 
-std::unique_ptr<QMessageBox> MakeErrorBox(const ErrorBox& error) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, error.caption, QString(),
+std::unique_ptr<QMessageBox> MakeErrorBox(const ErrorReport& report) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, report.caption, QString(),
                                            QMessageBox::Ok);
   box->setWindowModality(Qt::ApplicationModal);
   box->setTextFormat(Qt::PlainText);
-  const QString visible = VisibleErrorText(error.text);
+  const QString visible = VisibleErrorText(report.text);
   box->setText(visible);
-  if (visible != error.text) box->setDetailedText(error.text);
+  if (visible != report.text) {
+    box->setDetailedText(report.text);
+    // The details may hold a million-digit run on one line.
+    if (auto* details = box->findChild<QTextEdit*>()) {
+      new LinearWordWrap(*details);
+    }
+  }
   return box;
 }
 
-void ShowErrorBox(const ErrorBox& error) {
-  MakeErrorBox(error)->exec();
+void ShowErrorBox(const ErrorReport& report) {
+  MakeErrorBox(report)->exec();
 }
 
 }  // namespace vesmarin::app

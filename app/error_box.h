@@ -15,11 +15,11 @@ namespace vesmarin::app {
 // come back unchanged.
 QString VisibleErrorText(const QString& text);
 
-// The box for `error`, not shown yet. When the visible text is shortened, the
+// The box for `report`, not shown yet. When the visible text is shortened, the
 // full text is the box's detailed text.
-std::unique_ptr<QMessageBox> MakeErrorBox(const ErrorBox& error);
+std::unique_ptr<QMessageBox> MakeErrorBox(const ErrorReport& report);
 
 // Shows the box and returns when the user has dismissed it.
-void ShowErrorBox(const ErrorBox& error);
+void ShowErrorBox(const ErrorReport& report);
 
 }  // namespace vesmarin::app

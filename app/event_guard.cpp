@@ -12,7 +12,7 @@ QString ErrorReportText(std::string_view message) {
 
 void EventGuard::Report(std::string_view message) const {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  presenter_(ErrorBox{caption_, ErrorReportText(message)});
+  presenter_(ErrorReport{caption_, ErrorReportText(message)});
 }
 
 }  // namespace vesmarin::app

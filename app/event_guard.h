@@ -13,13 +13,13 @@
 
 namespace vesmarin::app {
 
-// What the error report shows: the caption and the text of a critical box.
-struct ErrorBox {
+// The contents of one error report: the caption and the text its box shows.
+struct ErrorReport {
   QString caption;
   QString text;
 };
 
-using ErrorPresenter = std::function<void(const ErrorBox&)>;
+using ErrorPresenter = std::function<void(const ErrorReport&)>;
 
 // The box text for an error message: the message, with "." appended when it
 // is not empty and its last byte, unsigned, is above ".".

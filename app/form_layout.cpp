@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -60,10 +62,38 @@ void ApplyFontHeights(QWidget& root) {
   }
 }
 
-QPoint CentredPosition(const QRect& screen, const QSize& outer) {
-  const int left = std::max(0, (screen.width() - outer.width()) / 2);
-  const int top = std::max(0, (screen.height() - outer.height()) / 2);
-  return screen.topLeft() + QPoint(left, top);
+QPoint CentredPosition(const QRect& area, const QSize& outer) {
+  const int left = std::max(0, (area.width() - outer.width()) / 2);
+  const int top = std::max(0, (area.height() - outer.height()) / 2);
+  return area.topLeft() + QPoint(left, top);
+}
+
+FirstShowCentring::FirstShowCentring(QWidget& window) : QObject(&window), window_(window) {
+  Centre();
+  window_.installEventFilter(this);
+}
+
+void FirstShowCentring::Centre() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // Before the frame is known, frameGeometry() is the client area.
+  window_.move(CentredPosition(screen->availableGeometry(), window_.frameGeometry().size()));
+}
+
+bool FirstShowCentring::HasFrame() const {
+  return window_.frameGeometry().size() != window_.size();
+}
+
+bool FirstShowCentring::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool moved = type == QEvent::Move || type == QEvent::Resize;
+  if (watched == &window_ && window_.isVisible() &&
+      ((moved && HasFrame()) || type == QEvent::WindowActivate)) {
+    window_.removeEventFilter(this);
+    if (HasFrame()) Centre();
+    deleteLater();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 DockLayout::DockLayout(QWidget& form) : QObject(&form), form_(form) {

@@ -25,10 +25,30 @@ void ScaleControls(QWidget& form, int numerator, int denominator);
 // that pixel size; widgets without one take their parent's font.
 void ApplyFontHeights(QWidget& root);
 
-// Where a window of outer size `outer` stands centred on `screen`: half the
-// spare width and height (integer division) from the screen's top left
+// Where a window of outer size `outer` stands centred on `area`: half the
+// spare width and height (integer division) from the area's top left
 // corner, never left of or above it.
-QPoint CentredPosition(const QRect& screen, const QSize& outer);
+QPoint CentredPosition(const QRect& area, const QSize& outer);
+
+// Centres a window's frame on the work area of the primary screen when the
+// window is first shown. Until the window manager has drawn the frame its
+// size is not known: the window is placed by its client size at once, and
+// once more as soon as it has a frame (at the latest when it is first
+// activated), so that the frame the user sees is centred.
+class FirstShowCentring : public QObject {
+ public:
+  // Places `window` and watches it; a child of `window`.
+  explicit FirstShowCentring(QWidget& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Centre();
+  bool HasFrame() const;
+
+  QWidget& window_;
+};
 
 // Keeps the direct children of a form that have an "align" ("bottom" or
 // "client") docked, in creation order, and the controls with "anchors" at

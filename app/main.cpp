@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TForm1> Form1;
   try {
-    QuitOnSignals* quitOnSignals = new QuitOnSignals(&application);
-    static_cast<void>(quitOnSignals);
-    Form1 = std::make_unique<TForm1>(TForm1::Services{&application.Guard(), {}, {}});
+    new QuitOnSignals(&application);
+    Form1 = std::make_unique<TForm1>(
+        TForm1::Services{&application.Guard(), {}, application.PixelsPerInch()});
   } catch (const std::exception& error) {
     // Not the error report: the program cannot go on.
     std::fprintf(stderr, "%s: cannot start: %s\n", kProgram, error.what());

@@ -17,13 +17,32 @@ namespace {
 
 // The pipe the handler writes to: a signal handler can reach nothing else.
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t deadlineSet = 0;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void OnSignal(int) {
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  // The deadline; a later signal does not move it.
+  if (deadlineSet == 0) {
+    deadlineSet = 1;
+    alarm(kSignalGraceSeconds);
+  }
   errno = saved;
+}
+
+// The deadline has passed with the program still running.
+extern "C" void OnDeadline(int) {
+  _exit(0);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -34,18 +53,13 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
   }
   notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignals::Quit);
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+  Handle(SIGALRM, OnDeadline);
+  for (const int signal : kSignals) Handle(signal, OnSignal);
 }
 
 QuitOnSignals::~QuitOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+  // A deadline that is set stays: the program is ending on a signal.
+  for (const int signal : kSignals) Handle(signal, SIG_DFL);
   delete notifier_;
   close(signalPipe[0]);
   close(signalPipe[1]);

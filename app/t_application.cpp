@@ -1,16 +1,48 @@
 #include "t_application.h"
 
+#include <QByteArray>
+#include <QScreen>
+#include <optional>
+
 #include "application_title.h"
 #include "error_box.h"
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
+// What the application object is made from. Qt keeps references to the
+// argument count and vector for the object's whole life.
+struct TApplication::Start {
+  explicit Start(const char* programName)
+      : program(programName != nullptr ? programName : "vesmarin") {
+    scaling.emplace();
+  }
+
+  QByteArray program;
+  int argc = 1;
+  char* argv[2] = {program.data(), nullptr};
+  std::optional<vesmarin::app::QtScalingOff> scaling;
+};
+
+TApplication::TApplication(int argc, char** argv)
+    : TApplication(std::make_unique<Start>(argc > 0 ? argv[0] : nullptr)) {}
+
+TApplication::TApplication(std::unique_ptr<Start> start)
+    : QApplication(start->argc, start->argv),
+      start_(std::move(start)),
       guard_(vesmarin::app::ApplicationTitle(applicationFilePath()), vesmarin::app::ShowErrorBox) {
+  // Qt has read its scaling settings; the programs it starts get them back.
+  scaleRequest_ = start_->scaling->Request();
+  start_->scaling.reset();
   setApplicationName(QStringLiteral("vesmarin"));
-  setApplicationVersion(QString::fromLatin1(kVersion));
-  setOrganizationName(QString::fromLatin1(kCompanyName));
-  setProperty("applicationDescription", QString::fromLatin1(kFileDescription));
+  setApplicationVersion(QStringLiteral(VESMARIN_VERSION));
+  setOrganizationName(QStringLiteral(VESMARIN_ORGANISATION));
+  setProperty("description", QStringLiteral(VESMARIN_DESCRIPTION));
   setDesktopFileName(QStringLiteral("vesmarin"));
+}
+
+TApplication::~TApplication() = default;
+
+int TApplication::PixelsPerInch() const {
+  const QScreen* screen = primaryScreen();
+  return screen != nullptr ? vesmarin::app::PixelsPerInch(*screen, scaleRequest_) : 96;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextDocument>
 #include <cmath>
 
 #include "credit_line.h"
 #include "form_layout.h"
+#include "linear_word_wrap.h"
 #include "memo_strings.h"
 #include "t_button.h"
 #include "t_static_text.h"
@@ -40,11 +39,6 @@ int TextHeight(const QFont& font) {
   return static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
 }
 
-int PrimaryScreenPixelsPerInch() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
-}
-
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
@@ -62,12 +56,15 @@ TForm1::TForm1(Services services, QWidget* parent)
   Label2 = ui_->Label2;
   Label3 = ui_->Label3;
 
-  // A tight inner margin, like a native edit control's: the explanatory text
-  // fills Memo1 to its last line at 96 pixels per inch too.
-  for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3}) memo->document()->setDocumentMargin(1);
+  for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3}) {
+    // A tight inner margin, like a native edit control's: the explanatory
+    // text fills Memo1 to its last line at 96 pixels per inch too.
+    memo->document()->setDocumentMargin(1);
+    new vesmarin::app::LinearWordWrap(*memo);
+  }
   StaticText1->setText(vesmarin::app::CreditLine(VESMARIN_COPYRIGHT_YEAR, AuthorUrl().toString()));
   ScaleToScreen();
-  layout_ = new vesmarin::app::DockLayout(*this);
+  new vesmarin::app::DockLayout(*this);
   WireEvents();
   Memo1->setFocus(Qt::OtherFocusReason);
   // The window is complete: the creation handler runs now.
@@ -86,7 +83,7 @@ void TForm1::ScaleToScreen() {
   // text height differs, all controls and their fonts follow that height.
   const int layoutPpi = property("pixelsPerInch").toInt();
   const int layoutTextHeight = property("textHeight").toInt();
-  const int ppi = services_.pixelsPerInch.value_or(PrimaryScreenPixelsPerInch());
+  const int ppi = services_.pixelsPerInch;
   const QSize clientSize = size();
   setProperty("fontPixelHeight",
               vesmarin::app::MulDiv(property("fontPixelHeight").toInt(), ppi, layoutPpi));
@@ -107,12 +104,7 @@ void TForm1::WireEvents() {
 }
 
 void TForm1::CentreOnPrimaryScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  // Before the first show the frame is not known yet; the window manager
-  // adds it around the client area.
-  const QSize outer = frameGeometry().size().expandedTo(size());
-  move(vesmarin::app::CentredPosition(screen->geometry(), outer));
+  new vesmarin::app::FirstShowCentring(*this);
 }
 
 void TForm1::StaticText1Click(QObject*) {

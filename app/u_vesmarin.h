@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "event_guard.h"
 
@@ -21,10 +20,6 @@ namespace Ui {
 class TForm1;
 }
 
-namespace vesmarin::app {
-class DockLayout;
-}
-
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -33,16 +28,19 @@ class TForm1 : public QWidget {
   struct Services {
     // Runs every event handler; must outlive the window.
     const vesmarin::app::EventGuard* guard = nullptr;
-    // Hands an address to the desktop's default browser.
+    // Hands an address to the desktop's default browser; QDesktopServices
+    // when empty.
     std::function<void(const QUrl&)> openUrl;
-    // The screen's logical pixels per inch; the primary screen's when empty.
-    std::optional<int> pixelsPerInch;
+    // The screen's pixels per inch, in its own pixels (the window is laid
+    // out in them: Qt's own scaling is off, see TApplication).
+    int pixelsPerInch = 120;
   };
 
   explicit TForm1(Services services, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Moves the window to the centre of the primary screen (first show).
+  // Centres the window's frame on the primary screen's work area, now and
+  // once more when the window manager has drawn the frame (first show).
   void CentreOnPrimaryScreen();
 
   // The web address the credit line opens.
@@ -58,7 +56,6 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<Ui::TForm1> ui_;
   Services services_;
-  vesmarin::app::DockLayout* layout_ = nullptr;
 
   // The controls, as created from the layout.
   TStaticText* StaticText1;

@@ -4,10 +4,11 @@
 # To build and start the window program.
 VESMARIN_RUN_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
   qt6-base-dev-tools fonts-liberation2)
-# Additionally, to build and run every test (the end-to-end test runs under Xvfb;
-# mandoc checks the man page).
+# Additionally, to build and run every test (the end-to-end test runs under Xvfb,
+# bare and under the openbox window manager, and clicks and types with xdotool;
+# mandoc checks the man page; locales makes a Latin-1 locale for a tool test).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils mandoc)
+  xvfb xauth x11-utils openbox xdotool mandoc locales)
 # To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
 # locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# End to end under Xvfb: installs the program from the build tree, starts it,
-# waits for its window "Vesmarin", saves screenshots at 96 and 120 pixels per
-# inch, and checks the exit codes: 0 after SIGTERM, SIGINT and SIGHUP, and 1
-# with one line on standard error when the display goes away.
-# Usage: end_to_end_xvfb.sh BUILD-DIR OUTPUT-DIR GRAB-PROGRAM
-# Exits 77 (skipped) when Xvfb is not installed.
+# End to end under Xvfb: installs the program from the build tree and runs
+# it on a bare X server and under the openbox window manager, at 96, 120 and
+# 144 pixels per inch, set by Xft.dpi, QT_FONT_DPI or QT_SCREEN_SCALE_FACTORS.
+# Each time it measures the window in a screenshot against the stored layout
+# scaled to the density, checks that the frame is centred on the work area
+# and ends the program by a signal (exit code 0). On the way: Qt's options
+# on the command line are not read, a pasted name of a million digits leaves
+# the window usable, and the program ends with exit code 1 when the display
+# goes away. The screenshots stay in OUTPUT-DIR.
+# Usage: end_to_end_xvfb.sh BUILD-DIR OUTPUT-DIR HELPER-DIR
+# HELPER-DIR holds vesmarin_grab_screen, vesmarin_measure_controls and
+# vesmarin_hold_clipboard. Exits 77 (skipped) when a tool is not installed.
 set -euo pipefail
-build=$1 out=$2 grab=$3
+build=$1 out=$2 helpers=$3
 
-for tool in Xvfb xwininfo; do
+for tool in Xvfb xwininfo xprop xdotool openbox; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils)"
+    echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils, xdotool, openbox)"
     exit 77
   fi
 done
+
+# The platform and the density are this script's to set.
+export QT_QPA_PLATFORM=xcb
+unset QT_FONT_DPI QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING \
+  QT_USE_PHYSICAL_DPI WAYLAND_DISPLAY
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -24,17 +35,24 @@ for file in bin/vesmarin share/applications/vesmarin.desktop \
   [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed" >&2; exit 1; }
 done
 
-xvfb_pid=
-app_pid=
+xvfb_pid= app_pid= wm_pid= clipboard_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in "$clipboard_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 start_xvfb() {
   exec 3> >(cat >"$out/display")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+  # -noreset: the root window keeps its properties (Xft.dpi) while no client is connected.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do
@@ -42,57 +60,219 @@ start_xvfb() {
     sleep 0.1
   done
   export DISPLAY=:$(head -n1 "$out/display")
-  [ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+  [ "$DISPLAY" != ":" ] || { cat "$out/xvfb.log" >&2; fail "Xvfb did not start"; }
 }
 
-# Waits until a window titled "Vesmarin" is viewable; prints its geometry
-# as X Y WIDTH HEIGHT.
+start_openbox() {
+  mkdir -p "$out/openbox"
+  HOME=$out/openbox XDG_CONFIG_HOME=$out/openbox XDG_CACHE_HOME=$out/openbox \
+    openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# Waits until a window titled $1 is viewable; prints its id and the client
+# area's geometry: ID X Y WIDTH HEIGHT.
 wait_for_window() {
   local info
-  for _ in $(seq 200); do
-    if info=$(xwininfo -name Vesmarin 2>/dev/null) && grep -q 'IsViewable' <<<"$info"; then
-      awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-           /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}' <<<"$info"
+  for _ in $(seq 300); do
+    if info=$(xwininfo -name "$1" 2>/dev/null) && grep -q 'IsViewable' <<<"$info"; then
+      awk '/Window id:/ {id=$4} /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+           /Width:/ {w=$NF} /Height:/ {h=$NF} END {print id, x, y, w, h}' <<<"$info"
       return 0
     fi
     kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the program ended early" >&2; return 1; }
     sleep 0.1
   done
-  echo "FAIL: no window titled Vesmarin" >&2
+  echo "FAIL: no window titled $1" >&2
   return 1
 }
 
-start_xvfb
-# Each run ends by another of the signals that end the program like closing
-# its window; the last run takes no screenshot.
-for run in 96:TERM 120:INT 96:HUP; do
-  ppi=${run%:*} signal=${run#*:}
-  QT_FONT_DPI=$ppi "$prefix/bin/vesmarin" 2>"$out/stderr-$ppi.log" &
-  app_pid=$!
-  geometry=$(wait_for_window)
-  echo "window at $ppi ppi: $geometry (x y width height)"
-  if [ "$signal" != HUP ]; then
-    sleep 1  # let the first paint settle
-    # shellcheck disable=SC2086
-    "$grab" "$out/vesmarin-$ppi.png" $geometry
-    echo "screenshot $out/vesmarin-$ppi.png"
+# The client area of the window with id $1: X Y WIDTH HEIGHT.
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# value * numerator / denominator, rounded half up (all of them >= 0).
+mul_div() {
+  echo $((($1 * $2 + $3 / 2) / $3))
+}
+
+# The stored rectangle X Y WIDTH HEIGHT scaled by $text_height / 16 and cut
+# to the panel: X,Y,WIDTH,HEIGHT.
+visible_rect() {
+  local x y w h right bottom
+  x=$(mul_div "$1" "$text_height" 16) y=$(mul_div "$2" "$text_height" 16)
+  w=$(mul_div "$3" "$text_height" 16) h=$(mul_div "$4" "$text_height" 16)
+  right=$((x + w < 968 ? x + w : 968)) bottom=$((y + h < panel_height ? y + h : panel_height))
+  echo "$x,$y,$((right - x)),$((bottom - y))"
+}
+
+# The frame (the client area when the window manager adds none) is centred
+# on the work area within one pixel; waits for the window manager to settle.
+check_centred() {
+  local id=$1 extents work frame_x frame_y frame_w frame_h dx dy
+  work=$(xprop -root _NET_WORKAREA 2>/dev/null |
+    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+  # Without a window manager, the whole screen.
+  read -r wx wy ww wh <<<"${work:-0 0 1280 1024}"
+  for _ in $(seq 50); do
+    read -r x y w h <<<"$(client_geometry "$id")"
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
+      sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+    read -r left right top bottom <<<"${extents:-0 0 0 0}"
+    frame_x=$((x - left)) frame_y=$((y - top))
+    frame_w=$((w + left + right)) frame_h=$((h + top + bottom))
+    # Twice the distance of the centres.
+    dx=$((2 * frame_x + frame_w - 2 * wx - ww)) dy=$((2 * frame_y + frame_h - 2 * wy - wh))
+    if [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]; then
+      echo "frame ${frame_w}x${frame_h} at $frame_x,$frame_y on the work area ${ww}x${wh} at $wx,$wy: centred"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "frame ${frame_w}x${frame_h} at $frame_x,$frame_y is not centred on the work area ${ww}x${wh} at $wx,$wy"
+}
+
+# Measures the controls in a screenshot of the client area until they stand
+# where the layout puts them (the first paint may still be on its way).
+check_layout() {
+  local name=$1 shot=$out/vesmarin-$1.png expected measured controls=()
+  local -A rects=(
+    [Memo1]="oooo $(visible_rect 10 32 431 601)"
+    [Button1]="oooi $(visible_rect 656 176 75 73)"
+    [Memo2]="oooo $(visible_rect 472 56 185 577)"
+    [Memo3]="oooo $(visible_rect 744 56 185 577)")
+  expected=
+  for control in Memo1 Button1 Memo2 Memo3; do
+    read -r edges rect <<<"${rects[$control]}"
+    controls+=("$control:$edges:$rect")
+    expected+="$control ${rect//,/ }"$'\n'
+  done
+  for _ in $(seq 20); do
+    "$helpers/vesmarin_grab_screen" "$shot" "$client_x" "$client_y" 968 685
+    measured=$("$helpers/vesmarin_measure_controls" "$shot" "0,0,968,$panel_height" \
+      "${controls[@]}" || true)$'\n'
+    [ "$measured" = "$expected" ] && break
+    sleep 0.5
+  done
+  if [ "$measured" != "$expected" ]; then
+    printf 'expected:\n%smeasured in %s:\n%s' "$expected" "$shot" "$measured" >&2
+    fail "the controls at $name are not where the layout puts them"
   fi
+  printf '%s' "$measured" | sed 's/^/  /'
+}
+
+# A name of a million digits pasted into Memo2, then "Custom Sort!": the
+# error box opens, and Return closes it.
+paste_long_name() {
+  local started elapsed box
+  { printf 'A'; head -c 1000000 /dev/zero | tr '\0' 7; printf '.gif\n'; } >"$out/long-name.txt"
+  "$helpers/vesmarin_hold_clipboard" "$out/long-name.txt" >"$out/clipboard.log" 2>&1 &
+  clipboard_pid=$!
+  for _ in $(seq 100); do
+    grep -q ready "$out/clipboard.log" && break
+    sleep 0.1
+  done
+  started=$(date +%s%N)
+  xdotool mousemove --sync $((client_x + memo2_x + 20)) $((client_y + memo2_y + 20)) click 1
+  xdotool key ctrl+Home ctrl+v
+  xdotool mousemove --sync $((client_x + button_x + 10)) $((client_y + button_y + 10)) click 1
+  box=$(wait_for_window vesmarin) || fail "no error box after pasting a million digits"
+  elapsed=$((($(date +%s%N) - started) / 1000000))
+  echo "  ok: a pasted name of a million digits, \"Custom Sort!\": the error box after $elapsed ms"
+  "$helpers/vesmarin_grab_screen" "$out/error-box.png"
+  xdotool key Return
+  for _ in $(seq 100); do
+    xwininfo -id "${box%% *}" 2>/dev/null | grep -q IsViewable || break
+    sleep 0.1
+  done
+  ! xwininfo -id "${box%% *}" 2>/dev/null | grep -q IsViewable || fail "Return left the box open"
+  kill "$clipboard_pid"
+  wait "$clipboard_pid" 2>/dev/null || true
+  clipboard_pid=
+}
+
+# One run: NAME PPI TEXT-HEIGHT SIGNAL [SETTING...] [-- ARGUMENT...]
+# A setting is VARIABLE=VALUE for the environment or Xft.dpi=VALUE for the
+# X resource. $after, when set, names a step to take before the signal.
+run() {
+  local name=$1 ppi=$2 signal=$4 settings=() arguments=() window status started setting
+  text_height=$3
+  shift 4
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && arguments=("$@")
+  local environment=()
+  for setting in "${settings[@]}"; do
+    if [[ "$setting" == Xft.dpi=* ]]; then
+      xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:"$'\t'"${setting#*=}"$'\n'
+    else
+      environment+=("$setting")
+    fi
+  done
+  panel_height=$((685 - $(mul_div 23 "$text_height" 16)))
+  echo "$name: $ppi pixels per inch (${settings[*]:-no setting}${arguments[*]:+, arguments ${arguments[*]}})"
+  env "${environment[@]}" "$prefix/bin/vesmarin" "${arguments[@]}" 2>"$out/stderr-$name.log" &
+  app_pid=$!
+  window=$(wait_for_window Vesmarin) || { cat "$out/stderr-$name.log" >&2; exit 1; }
+  read -r window_id client_x client_y client_w client_h <<<"$window"
+  [ "${client_w}x$client_h" = 968x685 ] || fail "client area ${client_w}x$client_h, not 968x685"
+  echo "  client area 968x685 at $client_x,$client_y"
+  check_centred "$window_id" | sed 's/^/  /'
+  # The window manager may have moved the window.
+  read -r client_x client_y _ _ <<<"$(client_geometry "$window_id")"
+  check_layout "$name"
+  memo2_x=$(mul_div 472 "$text_height" 16) memo2_y=$(mul_div 56 "$text_height" 16)
+  button_x=$(mul_div 656 "$text_height" 16) button_y=$(mul_div 176 "$text_height" 16)
+  [ -z "${after:-}" ] || "$after"
+  started=$(date +%s%N)
   kill -"$signal" "$app_pid"
   status=0
   wait "$app_pid" || status=$?
   app_pid=
   if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit code $status after SIG$signal" >&2
-    cat "$out/stderr-$ppi.log" >&2
-    exit 1
+    cat "$out/stderr-$name.log" >&2
+    fail "exit code $status after SIG$signal"
   fi
-  echo "ok: exit code 0 after SIG$signal"
-done
+  echo "  ok: exit code 0 after SIG$signal, $((($(date +%s%N) - started) / 1000000)) ms"
+  xprop -root -remove RESOURCE_MANAGER
+}
+
+# After "Custom Sort!", both lists filled: the picture for the README.
+sort_and_take_picture() {
+  xdotool mousemove --sync $((client_x + button_x + 10)) $((client_y + button_y + 10)) click 1
+  sleep 1
+  "$helpers/vesmarin_grab_screen" "$out/vesmarin-sorted.png" "$client_x" "$client_y" 968 685
+  echo "  screenshot after \"Custom Sort!\": $out/vesmarin-sorted.png"
+}
+
+# The text height of the window's font, Arial as Liberation Sans stands in
+# for it (fonts-liberation2): "0" is 13, 16 and 20 pixels high at 96, 120 and
+# 144 pixels per inch, so the controls scale by 13/16, 1 and 20/16.
+start_xvfb
+# Qt's own options would run the program on no X display, mirror the layout
+# and retitle the window; it takes nothing from its command line.
+after= run bare-96 96 13 TERM -- -platform offscreen -reverse -qwindowtitle Wrong
+after=sort_and_take_picture run bare-120 120 16 INT QT_FONT_DPI=120
+after= run bare-144 144 20 HUP Xft.dpi=144
+
+start_openbox
+after=paste_long_name run openbox-96 96 13 TERM
+after= run openbox-120 120 16 INT QT_SCREEN_SCALE_FACTORS=1.25
+after= run openbox-144 144 20 HUP QT_SCREEN_SCALE_FACTORS=1.5
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=
 
 # The display goes away under the running program.
 "$prefix/bin/vesmarin" 2>"$out/stderr-lost.log" &
 app_pid=$!
-wait_for_window >/dev/null
+wait_for_window Vesmarin >/dev/null
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
@@ -102,8 +282,7 @@ app_pid=
 reason=$(grep -v '^QStandardPaths:' "$out/stderr-lost.log" || true)
 if [ "$status" -ne 1 ] || [ "$(grep -c . <<<"$reason")" -ne 1 ] ||
   [[ "$reason" != "vesmarin: lost the connection to the display:"* ]]; then
-  echo "FAIL: display gone: exit code $status, standard error:" >&2
   cat "$out/stderr-lost.log" >&2
-  exit 1
+  fail "display gone: exit code $status"
 fi
 echo "ok: display gone: exit code 1, $reason"

@@ -1,13 +1,17 @@
 // Saves a picture of the X screen (or of one rectangle of it) as PNG.
 // Usage: vesmarin_grab_screen OUTPUT.png [X Y WIDTH HEIGHT]
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  // In the screen's own pixels, whatever density the X resources set.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qunsetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  QGuiApplication application(argc, argv);
   if (argc != 2 && argc != 6) {
     std::fprintf(stderr, "usage: %s OUTPUT.png [X Y WIDTH HEIGHT]\n", argv[0]);
     return 2;

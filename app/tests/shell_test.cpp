@@ -1,10 +1,12 @@
-// The application shell: title, error report text and box, the event guard
-// and its last line in TApplication::notify, layout arithmetic.
+// The application shell: the application object's command line and
+// identity, title, error report text and box, the event guard and its last
+// line in TApplication::notify.
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "credit_line.h"
 #include "error_box.h"
 #include "event_guard.h"
-#include "form_layout.h"
 #include "t_application.h"
 #include "vesmarin/exceptions.h"
 
@@ -90,40 +91,52 @@ class ShellTest : public QObject {
   }
 
   void guardReportsWhatAHandlerThrows() {
-    std::vector<ErrorBox> boxes;
+    std::vector<ErrorReport> reports;
     const EventGuard guard(QStringLiteral("Vesmarin"),
-                           [&boxes](const ErrorBox& box) { boxes.push_back(box); });
+                           [&reports](const ErrorReport& report) { reports.push_back(report); });
     bool after = false;
     guard.Invoke(
         [] { throw vesmarin::EConvertError("'99999999999' is not a valid integer value"); });
     guard.Invoke([] { throw std::length_error("too long"); });
     guard.Invoke([&after] { after = true; });
-    QCOMPARE(boxes.size(), std::size_t{2});
-    QCOMPARE(boxes[0].caption, QStringLiteral("Vesmarin"));
-    QCOMPARE(boxes[0].text, QStringLiteral("'99999999999' is not a valid integer value."));
-    QCOMPARE(boxes[1].text, QStringLiteral("too long."));
+    QCOMPARE(reports.size(), std::size_t{2});
+    QCOMPARE(reports[0].caption, QStringLiteral("Vesmarin"));
+    QCOMPARE(reports[0].text, QStringLiteral("'99999999999' is not a valid integer value."));
+    QCOMPARE(reports[1].text, QStringLiteral("too long."));
     QVERIFY(after);
   }
 
   void notifyCatchesWhatEscapesAnEvent() {
     auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
     QVERIFY(application != nullptr);
-    std::vector<ErrorBox> boxes;
-    application->Guard().SetPresenter([&boxes](const ErrorBox& box) { boxes.push_back(box); });
+    std::vector<ErrorReport> reports;
+    application->Guard().SetPresenter(
+        [&reports](const ErrorReport& report) { reports.push_back(report); });
     ThrowingObject object;
     QEvent event(QEvent::User);
     QCOMPARE(QCoreApplication::sendEvent(&object, &event), false);
     application->Guard().SetPresenter(ShowErrorBox);
-    QCOMPARE(boxes.size(), std::size_t{1});
-    QCOMPARE(boxes[0].caption, application->Title());
-    QCOMPARE(boxes[0].text, QStringLiteral("escaped an event handler."));
+    QCOMPARE(reports.size(), std::size_t{1});
+    QCOMPARE(reports[0].caption, application->Title());
+    QCOMPARE(reports[0].text, QStringLiteral("escaped an event handler."));
   }
 
   void applicationIdentity() {
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
     QVERIFY(!QCoreApplication::organizationName().isEmpty());
+    QVERIFY(!QCoreApplication::instance()->property("description").toString().isEmpty());
     QCOMPARE(qobject_cast<TApplication*>(QCoreApplication::instance())->Title(),
              QStringLiteral("shell_test"));
+  }
+
+  // main() gives the application object a command line of Qt's own
+  // options; none of them is read.
+  void qtOptionsAreNotRead() {
+    const QStringList arguments = QCoreApplication::arguments();
+    QCOMPARE(arguments.size(), 1);
+    QVERIFY(arguments.first().endsWith(u"shell_test"));
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
   }
 
   void shortErrorTextIsShownWhole() {
@@ -138,19 +151,25 @@ class ShellTest : public QObject {
   }
 
   // A digit run of a million digits, and a message of many lines: the box
-  // still fits the screen, keeps the whole text, and OK dismisses it.
+  // still fits the screen, keeps the whole text in its details (where a
+  // million digits wrap anywhere, see linear_word_wrap.h), and OK dismisses
+  // it.
   void hugeErrorFitsTheScreen_data() {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("detailsWrap");
     QTest::newRow("million digits") << QStringLiteral("'") + QString(1'000'000, u'9') +
-                                           QStringLiteral("' is not a valid integer value.");
+                                           QStringLiteral("' is not a valid integer value.")
+                                    << int(QTextOption::WrapAnywhere);
     QString lines;
     for (int i = 0; i < 5000; ++i) lines += QStringLiteral("line %1\n").arg(i);
-    QTest::newRow("many lines") << lines;
+    QTest::newRow("many lines") << lines << int(QTextOption::WrapAtWordBoundaryOrAnywhere);
   }
   void hugeErrorFitsTheScreen() {
     QFETCH(QString, text);
+    QFETCH(int, detailsWrap);
     const auto box = MakeErrorBox({QStringLiteral("Vesmarin"), text});
     QCOMPARE(box->detailedText(), text);
+    QCOMPARE(int(box->findChild<QTextEdit*>()->wordWrapMode()), detailsWrap);
     QVERIFY(box->text().size() < 2000);
     QVERIFY(box->text().endsWith(text.right(20)));
     box->show();
@@ -163,44 +182,6 @@ class ShellTest : public QObject {
     QVERIFY(!box->isVisible());
   }
 
-  void mulDiv_data() {
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("numerator");
-    QTest::addColumn<int>("denominator");
-    QTest::addColumn<int>("result");
-    QTest::newRow("exact") << 32 << 12 << 16 << 24;
-    QTest::newRow("half rounds up") << 18 << 12 << 16 << 14;   // 13.5
-    QTest::newRow("below half") << 431 << 12 << 16 << 323;     // 323.25
-    QTest::newRow("above half") << 601 << 12 << 16 << 451;     // 450.75
-    QTest::newRow("negative half") << -18 << 12 << 16 << -14;  // -13.5
-    QTest::newRow("ppi") << 14 << 96 << 120 << 11;             // 11.2
-    QTest::newRow("product above int") << 200000000 << 19 << 16 << 237500000;
-  }
-  void mulDiv() {
-    QFETCH(int, value);
-    QFETCH(int, numerator);
-    QFETCH(int, denominator);
-    QFETCH(int, result);
-    QCOMPARE(MulDiv(value, numerator, denominator), result);
-  }
-
-  void centredPosition_data() {
-    QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QSize>("outer");
-    QTest::addColumn<QPoint>("position");
-    QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(986, 730) << QPoint(467, 175);
-    QTest::newRow("odd spare") << QRect(0, 0, 1281, 1025) << QSize(986, 730) << QPoint(147, 147);
-    QTest::newRow("too small") << QRect(0, 0, 800, 600) << QSize(986, 730) << QPoint(0, 0);
-    QTest::newRow("second origin")
-        << QRect(1920, 0, 1280, 1024) << QSize(968, 685) << QPoint(1920 + 156, 169);
-  }
-  void centredPosition() {
-    QFETCH(QRect, screen);
-    QFETCH(QSize, outer);
-    QFETCH(QPoint, position);
-    QCOMPARE(CentredPosition(screen, outer), position);
-  }
-
   void creditLine() {
     const QString line = CreditLine(2031, QStringLiteral("https://x.example/"));
     QVERIFY(line.contains(u"2031"));
@@ -210,7 +191,13 @@ class ShellTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  TApplication application(argc, argv);
+  // Qt's own options, as a user might give them: read, they would ask for a
+  // platform that does not exist and mirror the layout.
+  char reverse[] = "-reverse";
+  char platform[] = "-platform";
+  char noPlatform[] = "no-such-platform";
+  char* commandLine[] = {argv[0], reverse, platform, noPlatform, nullptr};
+  TApplication application(4, commandLine);
   ShellTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -1,68 +1,42 @@
-// The real TForm1 on the offscreen platform, its controls found by their
-// object names: contents, the three handlers, keyboard, layout and scaling.
+// The real TForm1 on the offscreen platform: contents, the three handlers,
+// keyboard and what assistive technology sees. Layout and scaling are in
+// tform1_layout_test.cpp.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QFrame>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QTextDocument>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "event_guard.h"
-#include "memo_strings.h"
+#include "form_harness.h"
 #include "t_button.h"
 #include "t_static_text.h"
 #include "u_vesmarin.h"
 #include "ui_u_vesmarin.h"
 
-using vesmarin::app::ErrorBox;
-using vesmarin::app::EventGuard;
-using vesmarin::app::TMemoStrings;
-
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-// A window with recorded error boxes and recorded browser requests.
-struct Harness {
-  explicit Harness(int pixelsPerInch = 120)
-      : guard(QStringLiteral("Vesmarin"), [this](const ErrorBox& box) { boxes.push_back(box); }) {
-    form = std::make_unique<TForm1>(
-        TForm1::Services{&guard, [this](const QUrl& url) { urls.push_back(url); }, pixelsPerInch});
-  }
+void ClickButton(const Harness& h) {
+  QTest::mouseClick(h.Control<QPushButton>("Button1"), Qt::LeftButton);
+}
 
-  template <class T = QWidget>
-  T* Control(const char* name) const {
-    T* control = form->findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
-  }
-  QPlainTextEdit* Memo(int number) const {
-    return Control<QPlainTextEdit>(QStringLiteral("Memo%1").arg(number).toLatin1().constData());
-  }
-  std::string Text(int memo) const { return TMemoStrings(*Memo(memo)).Text(); }
-  void SetText(int memo, const std::string& text) const {
-    Memo(memo)->setPlainText(QString::fromStdString(text));
-  }
-  void ClickButton() const { QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton); }
-  void ShowAndActivate() const {
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get())) qFatal("window not active");
-  }
-
-  std::vector<ErrorBox> boxes;
-  std::vector<QUrl> urls;
-  EventGuard guard;
-  std::unique_ptr<TForm1> form;
-};
+QAccessibleInterface* Accessible(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  if (accessible == nullptr) qFatal("no accessible interface");
+  return accessible;
+}
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -82,13 +56,6 @@ QStringList StoredNames() {
   QStringList names = ui.Memo2->toPlainText().split(u'\n');
   if (names.endsWith(QString())) names.removeLast();
   return names;
-}
-
-int Right(const QWidget* w) {
-  return w->x() + w->width();
-}
-int Bottom(const QWidget* w) {
-  return w->y() + w->height();
 }
 
 }  // namespace
@@ -126,35 +93,6 @@ class TForm1Test : public QObject {
     QCOMPARE(longest, std::size_t{56});
   }
 
-  // The lines are broken by hand: the memo never has to wrap them.
-  void explanatoryLinesFitTheMemo_data() {
-    QTest::addColumn<int>("ppi");
-    QTest::newRow("96") << 96;
-    QTest::newRow("120") << 120;
-    QTest::newRow("144") << 144;
-  }
-  void explanatoryLinesFitTheMemo() {
-    QFETCH(int, ppi);
-    const Harness h(ppi);
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
-    QPlainTextEdit* memo1 = h.Memo(1);
-    for (QTextBlock block = memo1->document()->begin(); block.isValid(); block = block.next()) {
-      QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
-    }
-    // The whole text shows, down to its last line (at 144 the layout itself
-    // reaches below the window, which cuts it off).
-    if (ppi <= 120) {
-      QTextCursor last(memo1->document()->findBlockByNumber(26));
-      QCOMPARE(last.block().text(), QStringLiteral("and to put it into the right-hand list."));
-      const int glyphsEnd = memo1->cursorRect(last).top() + memo1->fontMetrics().height();
-      QVERIFY2(glyphsEnd <= memo1->viewport()->height(),
-               qPrintable(QStringLiteral("line 27 ends at %1, the memo shows %2 pixels")
-                              .arg(glyphsEnd)
-                              .arg(memo1->viewport()->height())));
-    }
-  }
-
   void initialState() {
     const Harness h;
     h.ShowAndActivate();
@@ -181,15 +119,14 @@ class TForm1Test : public QObject {
     QCOMPARE(h.Memo(2)->verticalScrollBar()->value(), 0);
     QCOMPARE(h.Memo(2)->textCursor().position(), 0);
     QCOMPARE(QApplication::focusWidget(), h.Memo(1));
-    QVERIFY(h.boxes.empty());
+    QVERIFY(h.reports.empty());
     QCOMPARE(h.form->windowTitle(), QStringLiteral("Vesmarin"));
-    QCOMPARE(h.form->size(), QSize(968, 685));
   }
 
   void customSortOfTheBuiltInNames() {
     const Harness h;
     const std::string before = h.Text(2);
-    h.ClickButton();
+    ClickButton(h);
     const std::vector<std::string> lines = SplitCrLf(h.Text(3));
     QCOMPARE(lines.size(), std::size_t{681});
     QCOMPARE(lines.front(), "A1.gif");
@@ -197,7 +134,7 @@ class TForm1Test : public QObject {
     QCOMPARE(lines[4], "A2.gif");
     QCOMPARE(lines.back(), "A501.gif");
     QCOMPARE(h.Text(2), before);
-    QVERIFY(h.boxes.empty());
+    QVERIFY(h.reports.empty());
   }
 
   void customSortAfterEdits_data() {
@@ -236,47 +173,56 @@ class TForm1Test : public QObject {
     h.SetText(3, "an earlier result\n");
     h.SetText(2, memo2);
     const std::string input = h.Text(2);
-    h.ClickButton();
+    ClickButton(h);
     QCOMPARE(h.Text(3), memo3);
     QCOMPARE(h.Text(2), input);
-    QVERIFY(h.boxes.empty());
+    QVERIFY(h.reports.empty());
   }
 
   void conversionError() {
     const Harness h;
-    h.ClickButton();
+    ClickButton(h);
     const std::string result = h.Text(3);
     h.SetText(2, "A1.gif\nA2147483648.gif\nA2.gif\n");
     const std::string input = h.Text(2);
-    h.ClickButton();
-    QCOMPARE(h.boxes.size(), std::size_t{1});
-    QCOMPARE(h.boxes[0].caption, QStringLiteral("Vesmarin"));
-    QCOMPARE(h.boxes[0].text, QStringLiteral("'2147483648' is not a valid integer value."));
+    ClickButton(h);
+    QCOMPARE(h.reports.size(), std::size_t{1});
+    QCOMPARE(h.reports[0].caption, QStringLiteral("Vesmarin"));
+    QCOMPARE(h.reports[0].text, QStringLiteral("'2147483648' is not a valid integer value."));
     QCOMPARE(h.Text(3), result);
     QCOMPARE(h.Text(2), input);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     // No error state is kept: the next click sorts.
     h.SetText(2, "A10.gif\nA9.gif\n");
-    h.ClickButton();
-    QCOMPARE(h.boxes.size(), std::size_t{1});
+    ClickButton(h);
+    QCOMPARE(h.reports.size(), std::size_t{1});
     QCOMPARE(h.Text(3), "A9.gif\r\nA10.gif\r\n");
   }
 
-  void hugeDigitRunReportsTheWholeRun() {
+  // A pasted name of a million digits: Memo2 wraps it anywhere (word wrap
+  // would take time quadratic in its length), and the report names the
+  // whole run.
+  void pastedMillionDigitName() {
     const Harness h;
-    const std::string digits(1'000'000, '7');
-    h.SetText(2, "A1.gif\nA" + digits + ".gif\n");
-    h.ClickButton();
-    QCOMPARE(h.boxes.size(), std::size_t{1});
-    QCOMPARE(
-        h.boxes[0].text,
-        QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromStdString(digits)));
+    h.Show();
+    const QString digits(1'000'000, u'7');
+    QApplication::clipboard()->setText(QStringLiteral("A") + digits + QStringLiteral(".gif\n"));
+    QPlainTextEdit* memo2 = h.Memo(2);
+    memo2->setFocus();
+    memo2->paste();
+    QCOMPARE(memo2->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(h.Memo(1)->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ClickButton(h);
+    QCOMPARE(h.reports.size(), std::size_t{1});
+    QCOMPARE(h.reports[0].text, QStringLiteral("'%1' is not a valid integer value.").arg(digits));
+    memo2->undo();
+    QCOMPARE(memo2->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
   }
 
   void secondClickLeavesMemo3Untouched() {
     const Harness h;
     h.ShowAndActivate();
-    h.ClickButton();
+    ClickButton(h);
     QPlainTextEdit* memo3 = h.Memo(3);
     QTextCursor cursor = memo3->textCursor();
     cursor.setPosition(100);
@@ -284,7 +230,7 @@ class TForm1Test : public QObject {
     memo3->setTextCursor(cursor);
     memo3->verticalScrollBar()->setValue(40);
     QSignalSpy changed(memo3, &QPlainTextEdit::textChanged);
-    h.ClickButton();
+    ClickButton(h);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(memo3->verticalScrollBar()->value(), 40);
     QCOMPARE(memo3->textCursor().anchor(), 100);
@@ -294,14 +240,14 @@ class TForm1Test : public QObject {
   void clickAfterTypingIntoMemo3() {
     const Harness h;
     h.ShowAndActivate();
-    h.ClickButton();
+    ClickButton(h);
     const std::string result = h.Text(3);
     QPlainTextEdit* memo3 = h.Memo(3);
     memo3->setFocus();
     memo3->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo3, QStringLiteral("typed"));
     memo3->verticalScrollBar()->setValue(memo3->verticalScrollBar()->maximum());
-    h.ClickButton();
+    ClickButton(h);
     QCOMPARE(h.Text(3), result);
     QCOMPARE(memo3->verticalScrollBar()->value(), 0);
     QCOMPARE(memo3->textCursor().position(), 0);
@@ -350,46 +296,17 @@ class TForm1Test : public QObject {
     QCOMPARE(h.Text(3), std::string());
   }
 
-  // The caption "Custom Sort!" does not fit 75 pixels: it shows on two lines.
-  void buttonCaptionWrapsOntoTwoLines() {
-    const Harness h;
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
-    auto* button = h.Control<QPushButton>("Button1");
-    QCOMPARE(button->text(), QStringLiteral("Custom Sort!"));
-    QCOMPARE(button->size(), QSize(75, 73));
-    QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) > button->width());
-    const QImage image = button->grab().toImage();
-    const QColor text = button->palette().color(QPalette::ButtonText);
-    // Rows holding caption pixels, away from the bevel, form two bands.
-    int bands = 0;
-    bool inBand = false;
-    int widest = 0;
-    for (int y = 5; y < image.height() - 5; ++y) {
-      int first = -1, last = -1;
-      for (int x = 5; x < image.width() - 5; ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (std::abs(c.lightness() - text.lightness()) < 60) {
-          if (first < 0) first = x;
-          last = x;
-        }
-      }
-      if (first >= 0) widest = std::max(widest, last - first + 1);
-      if (first >= 0 && !inBand) ++bands;
-      inBand = first >= 0;
-    }
-    QCOMPARE(bands, 2);
-    QVERIFY(widest <= 75 - 10);
-  }
-
   void creditStrip() {
     const Harness h;
     h.ShowAndActivate();
     auto* strip = h.Control<QLabel>("StaticText1");
-    QCOMPARE(strip->geometry(), QRect(0, 662, 968, 23));
-    QVERIFY(strip->text().contains(u"the Vesmarin authors"));
-    QVERIFY(strip->text().contains(QStringLiteral(VESMARIN_AUTHOR_URL)));
-    QVERIFY(strip->text().contains(QString::number(VESMARIN_COPYRIGHT_YEAR)));
+    const QString address = TForm1::AuthorUrl().toString();
+    QVERIFY(!address.isEmpty());
+    QVERIFY2(QRegularExpression(QStringLiteral("\\b\\d{4} the Vesmarin authors\\b"))
+                 .match(strip->text())
+                 .hasMatch(),
+             qPrintable(strip->text()));
+    QVERIFY(strip->text().endsWith(address));
     QVERIFY(strip->font().bold());
     QVERIFY(strip->font().underline());
     QCOMPARE(strip->font().pixelSize(), 17);
@@ -399,121 +316,48 @@ class TForm1Test : public QObject {
     const std::string memo2 = h.Text(2);
     // Far left, away from the centred text, and the far right.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(3, 12));
-    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(965, 2));
-    QCOMPARE(h.urls.size(), std::size_t{2});
-    QCOMPARE(h.urls[0], QUrl(QStringLiteral(VESMARIN_AUTHOR_URL)));
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 3, 2));
+    QCOMPARE(h.urls, std::vector<QUrl>(2, TForm1::AuthorUrl()));
     QCOMPARE(h.Text(2), memo2);
     QCOMPARE(h.Text(3), std::string());
     QCOMPARE(QApplication::focusWidget(), h.Memo(1));
   }
 
-  void controlsAsLaidOut() {
+  // Each memo has a name: the lists the label above them, Memo1 its own.
+  void memoNames_data() {
+    QTest::addColumn<int>("memo");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Memo1") << 1 << QStringLiteral("About the custom sort");
+    QTest::newRow("Memo2") << 2 << QStringLiteral("Lexicographic sort order");
+    QTest::newRow("Memo3") << 3 << QStringLiteral("Custom sort order");
+  }
+  void memoNames() {
+    QFETCH(int, memo);
+    QFETCH(QString, name);
     const Harness h;
-    QCOMPARE(h.Control("Panel1")->geometry(), QRect(0, 0, 968, 662));
-    QCOMPARE(h.Control("Memo1")->geometry(), QRect(10, 32, 431, 601));
-    QCOMPARE(h.Control("Button1")->geometry(), QRect(656, 176, 75, 73));
-    QCOMPARE(h.Control("Memo2")->geometry(), QRect(472, 56, 185, 577));
-    QCOMPARE(h.Control("Memo3")->geometry(), QRect(744, 56, 185, 577));
-    QCOMPARE(h.Control("Label2")->pos(), QPoint(472, 32));
-    QCOMPARE(h.Control("Label3")->pos(), QPoint(744, 32));
-    QCOMPARE(h.Memo(1)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xDD));
-    QCOMPARE(h.Memo(1)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(h.Memo(2)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(h.Memo(3)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    for (int memo : {1, 2, 3}) {
-      QVERIFY(h.Memo(memo)->tabChangesFocus());
-      QVERIFY(!h.Memo(memo)->isReadOnly());
-      QCOMPARE(h.Memo(memo)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-      QCOMPARE(h.Memo(memo)->frameShadow(), QFrame::Sunken);
-    }
-    auto* panel = h.Control<QFrame>("Panel1");
-    QCOMPARE(panel->frameShadow(), QFrame::Raised);
-    QCOMPARE(panel->lineWidth(), 1);
-    for (const char* name : {"Label2", "Label3"}) {
-      auto* label = h.Control<QLabel>(name);
-      QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-    }
+    QAccessibleInterface* accessible = Accessible(h.Memo(memo));
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
   }
 
-  void resizeRules() {
+  // The credit line is a link; its press action opens the page, and it
+  // never takes the focus.
+  void creditLineIsALink() {
     const Harness h;
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
-    QWidget* panel = h.Control("Panel1");
-    QWidget* memo1 = h.Memo(1);
-    QWidget* memo2 = h.Memo(2);
-    QCOMPARE(panel->width() - Right(memo1), 527);
-    QCOMPARE(panel->height() - Bottom(memo1), 29);
-    const QRect button = h.Control("Button1")->geometry();
-
-    h.form->resize(968 + 31, 685 + 50);
-    QCOMPARE(Right(memo1), memo2->x());  // touches, does not reach under
-    QCOMPARE(panel->height() - Bottom(memo1), 29);
-    QCOMPARE(h.Control("StaticText1")->geometry(), QRect(0, 685 + 50 - 23, 968 + 31, 23));
-    QCOMPARE(panel->geometry(), QRect(0, 0, 968 + 31, 662 + 50));
-
-    h.form->resize(968 + 32, 685);
-    QVERIFY(Right(memo1) > memo2->x());
-    // Created later, Memo2 lies in front of Memo1.
-    const QObjectList children = panel->children();
-    QVERIFY(children.indexOf(memo2) > children.indexOf(memo1));
-    QWidget* top = panel->childAt(memo2->x() + 5, memo2->y() + 100);
-    QVERIFY(top == memo2 || memo2->isAncestorOf(top));
-
-    h.form->resize(968 - 430, 685);
-    QCOMPARE(memo1->width(), 1);
-    h.form->resize(968 - 431, 685);
-    QCOMPARE(memo1->width(), 0);
-    QVERIFY(memo1->visibleRegion().isEmpty());
-    h.form->resize(968, 685 - 601);
-    QCOMPARE(memo1->height(), 0);
-    h.form->resize(968, 685);
-    QCOMPARE(memo1->geometry(), QRect(10, 32, 431, 601));
-    QCOMPARE(h.Control("Button1")->geometry(), button);
-  }
-
-  // Fonts and controls follow the text height of the screen's window font;
-  // the client area keeps its size.
-  void scaling_data() {
-    QTest::addColumn<int>("ppi");
-    QTest::addColumn<int>("formFont");
-    QTest::addColumn<int>("panelFont");
-    QTest::addColumn<int>("stripFont");
-    QTest::addColumn<QRect>("memo1");
-    QTest::addColumn<QRect>("button1");
-    QTest::addColumn<int>("stripHeight");
-    // Liberation Sans at 11, 14 and 17 pixels: "0" is 13, 16 and 20 pixels
-    // high (ascent and descent rounded up), so the controls scale by 13/16,
-    // 1 and 20/16.
-    QTest::newRow("96") << 96 << 11 << 15 << 14 << QRect(8, 26, 350, 488) << QRect(533, 143, 61, 59)
-                        << 19;
-    QTest::newRow("120") << 120 << 14 << 18 << 17 << QRect(10, 32, 431, 601)
-                         << QRect(656, 176, 75, 73) << 23;
-    QTest::newRow("144") << 144 << 17 << 23 << 21 << QRect(13, 40, 539, 751)
-                         << QRect(820, 220, 94, 91) << 29;
-  }
-  void scaling() {
-    QFETCH(int, ppi);
-    QFETCH(int, formFont);
-    QFETCH(int, panelFont);
-    QFETCH(int, stripFont);
-    QFETCH(QRect, memo1);
-    QFETCH(QRect, button1);
-    QFETCH(int, stripHeight);
-    const Harness h(ppi);
-    QCOMPARE(h.form->font().pixelSize(), formFont);
-    QCOMPARE(h.Control("Panel1")->font().pixelSize(), panelFont);
-    QCOMPARE(h.Memo(1)->font().pixelSize(), panelFont);
-    QCOMPARE(h.Control("Label2")->font().pixelSize(), panelFont);
-    // Button1, Memo2 and Memo3 follow Panel1's font.
-    QCOMPARE(h.Control("Button1")->font().pixelSize(), panelFont);
-    QCOMPARE(h.Memo(2)->font().pixelSize(), panelFont);
-    QCOMPARE(h.Control("StaticText1")->font().pixelSize(), stripFont);
-    QCOMPARE(h.Memo(1)->geometry(), memo1);
-    QCOMPARE(h.Control("Button1")->geometry(), button1);
-    QCOMPARE(h.form->size(), QSize(968, 685));
-    QCOMPARE(h.Control("StaticText1")->geometry(), QRect(0, 685 - stripHeight, 968, stripHeight));
-    QCOMPARE(h.Control("Panel1")->geometry(), QRect(0, 0, 968, 685 - stripHeight));
+    h.ShowAndActivate();
+    QAccessibleInterface* link = Accessible(h.Control("StaticText1"));
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), h.Control<QLabel>("StaticText1")->text());
+    QVERIFY(link->state().linked);
+    QVERIFY(!link->state().focusable);
+    QAccessibleActionInterface* actions = link->actionInterface();
+    QVERIFY(actions != nullptr);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    QVERIFY(h.urls.empty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(h.urls, std::vector<QUrl>{TForm1::AuthorUrl()});
+    QCOMPARE(QApplication::focusWidget(), h.Memo(1));
   }
 };
 
