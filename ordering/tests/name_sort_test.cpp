@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -21,6 +22,7 @@
 #include "name_generator.h"
 #include "test_labels.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"
@@ -122,7 +124,9 @@ Names LongRuns(std::size_t count) {
 }
 
 // A shape of input: the names for a count. On some shapes the list's own
-// sort, the reference here, is quadratic: those stop at `largest` names.
+// sort, the reference here, is quadratic: those stop at `largest` names, and
+// above kDirect names their reference is the list's steps run on each name's
+// rank, which costs an integer comparison a step.
 struct Shape {
   const char* label;
   std::function<Names(std::size_t)> make;
@@ -130,6 +134,7 @@ struct Shape {
 };
 
 constexpr std::size_t kQuadratic = 17000;
+constexpr std::size_t kDirect = 5000;
 
 const Shape kShapes[] = {
     {"Realistic", [](std::size_t n) { return Realistic(n, 1); }},
@@ -188,27 +193,73 @@ Names InOrder(const Names& names, const std::vector<std::uint32_t>& order) {
 
 class NameSortTest : public ::testing::TestWithParam<SortCase> {};
 
+// The names as the list's quicksort steps leave them under `compare`, run
+// on ranks: names that compare equal share a rank.
+Names ByRanks(const Names& names,
+              const std::function<int(const std::string&, const std::string&)>& compare) {
+  std::vector<std::size_t> byOrder(names.size());
+  std::iota(byOrder.begin(), byOrder.end(), std::size_t{0});
+  std::sort(byOrder.begin(), byOrder.end(),
+            [&](std::size_t a, std::size_t b) { return compare(names[a], names[b]) < 0; });
+  std::vector<int> rank(names.size());
+  for (std::size_t k = 0; k < byOrder.size(); ++k) {
+    const bool same = k > 0 && compare(names[byOrder[k - 1]], names[byOrder[k]]) == 0;
+    rank[byOrder[k]] = k == 0 ? 0 : rank[byOrder[k - 1]] + (same ? 0 : 1);
+  }
+  Names sorted = names;
+  detail::QuickSort(
+      0, static_cast<int>(names.size()) - 1,
+      [&](int i, int p) {
+        const int a = rank[static_cast<std::size_t>(i)], b = rank[static_cast<std::size_t>(p)];
+        return a < b ? -1 : a > b ? 1 : 0;
+      },
+      [&](int i, int j) {
+        std::swap(rank[static_cast<std::size_t>(i)], rank[static_cast<std::size_t>(j)]);
+        std::swap(sorted[static_cast<std::size_t>(i)], sorted[static_cast<std::size_t>(j)]);
+      });
+  return sorted;
+}
+
+// What the list's own sort gives: the list itself where it is fast enough.
+Names ListSorted(const SortCase& c, const Names& names, const char* locale) {
+  const bool direct = c.shape->largest == SIZE_MAX || names.size() <= kDirect;
+  if (locale == nullptr) {
+    if (!direct) {
+      return ByRanks(names,
+                     [](const std::string& a, const std::string& b) { return CompareNames(a, b); });
+    }
+    TStringList list;
+    Fill(list, names);
+    list.CustomSort(CustomCompare);
+    return testing::Names(list);
+  }
+  if (!direct) {
+    const std::unique_ptr<Collation> collation = MakeCollation(locale, false);
+    return ByRanks(names, [&](const std::string& a, const std::string& b) {
+      return collation->Compare(a, b);
+    });
+  }
+  TStringList list;
+  list.SetLocale(locale);
+  Fill(list, names);
+  list.Sort();
+  return testing::Names(list);
+}
+
 TEST_P(NameSortTest, CustomOrderIsTheListsOrder) {
   const SortCase& c = GetParam();
   const Names names = c.shape->make(c.count);
-  TStringList list;
-  Fill(list, names);
-  list.CustomSort(CustomCompare);
   const std::vector<std::uint32_t> order = CustomSortOrder(Views(names), {c.threads, false});
-  EXPECT_EQ(InOrder(names, order), testing::Names(list));
+  EXPECT_EQ(InOrder(names, order), ListSorted(c, names, nullptr));
 }
 
 TEST_P(NameSortTest, DefaultOrderIsTheListsOrder) {
   const SortCase& c = GetParam();
   const Names names = c.shape->make(c.count);
-  TStringList list;
-  Fill(list, names);
-  list.SetLocale("en_US");
-  list.Sort();
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   const std::vector<std::uint32_t> order =
       DefaultSortOrder(Views(names), *collation, {c.threads, false});
-  EXPECT_EQ(InOrder(names, order), testing::Names(list));
+  EXPECT_EQ(InOrder(names, order), ListSorted(c, names, "en_US"));
 }
 
 TEST_P(NameSortTest, StableOrdersKeepTiesInInputOrder) {
