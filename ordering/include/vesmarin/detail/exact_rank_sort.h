@@ -1,27 +1,38 @@
-// Placeholder until the tree-driven form lands: the plain quicksort steps on ranks.
+// The string list's quicksort steps replayed on small integer ranks, in about
+// n log² n time on every input and on several threads.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <utility>
-
-#include "vesmarin/detail/quicksort.h"
 
 namespace vesmarin::detail {
 
-inline void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order,
-                          unsigned) {
-  QuickSort(
-      0, static_cast<int>(ranks.size()) - 1,
-      [&](int i, int p) {
-        const auto a = ranks[static_cast<std::size_t>(i)];
-        const auto b = ranks[static_cast<std::size_t>(p)];
-        return a < b ? -1 : a > b ? 1 : 0;
-      },
-      [&](int i, int j) {
-        std::swap(ranks[static_cast<std::size_t>(i)], ranks[static_cast<std::size_t>(j)]);
-        std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
-      });
-}
+// Sizes at which ExactRankSort changes how it works.
+// A plain pass over this many ranks or more scans them in blocks.
+inline constexpr int kRankBlockScanMin = 128;
+// A range this large or larger may be indexed, after kRankBadPasses + 1 plain
+// passes in its line of ancestors that split off almost nothing.
+inline constexpr int kRankIndexMin = 256;
+inline constexpr int kRankBadPasses = 4;
+// Parts this large or larger may be sorted by another thread, and threads are
+// started only for this many ranks or more.
+inline constexpr int kRankParallelMin = 1 << 11;
+inline constexpr int kRankThreadsMin = 1 << 15;
+
+// Reorders ranks[0..n-1] by exactly the steps of QuickSort(0, n - 1, compare,
+// exchange) of quicksort.h, where compare(i, p) is the sign of ranks[i] -
+// ranks[p] and exchange(i, j) swaps ranks[i] with ranks[j] and order[i] with
+// order[j]. Both spans end up as QuickSort leaves them, on every input.
+//
+// A pass over a range scans for the next rank at or above the pivot's (and at
+// or below it from the right); where passes keep splitting off almost nothing,
+// an index of the range's minima and maxima makes each scan jump to where it
+// stops. The parts a pass leaves are sorted independently, large ones on up to
+// `threads` threads (fewer when threads cannot be started).
+//
+// Throws std::invalid_argument when the spans differ in length and
+// std::length_error when they hold more than INT_MAX entries.
+void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order,
+                   unsigned threads);
 
 }  // namespace vesmarin::detail
