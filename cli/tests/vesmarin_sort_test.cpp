@@ -417,6 +417,57 @@ std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
+// --any-length: first numbers of 10 to 10^6 digits, with leading zeros,
+// come out by value; without it the first one that does not fit is the error.
+TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
+  const std::string million(1000000, '7');
+  const std::vector<std::string> byValue{
+      "x9.txt",
+      "x0004294967296.txt",
+      "x99999999999.txt",
+      "X100000000000000000000.txt",
+      "x" + std::string(1000, '0') + "100000000000000000001.txt",
+      "x" + std::string(999, '1') + "0.txt",
+      "x" + million + ".txt",
+      "x1" + million + ".txt",
+  };
+  std::string input;
+  for (const std::size_t k : {6, 2, 7, 0, 4, 1, 5, 3}) input += byValue[k] + "\n";
+  std::string expected;
+  for (const std::string& name : byValue) expected += name + "\n";
+  for (const bool stable : {false, true}) {
+    std::vector<std::string> arguments{"--any-length"};
+    if (stable) arguments.push_back("--stable");
+    const ToolRun run = RunTool(kTool, arguments, input, {"LC_ALL=C"});
+    EXPECT_EQ(run.exitCode, 0) << stable;
+    EXPECT_EQ(run.err, "") << stable;
+    EXPECT_TRUE(run.out == expected) << (stable ? "stable: " : "") << "not in order of value";
+  }
+  const ToolRun run = RunTool(kTool, {}, input, {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("' is not a valid integer value"), std::string::npos);
+}
+
+// Names in a Latin-1 locale collate as that locale's letters, not all as
+// U+FFFD. The locale is generated when the test runs as root.
+TEST(VesmarinSortCodeSetTest, Latin1NamesCollateAsTheirLetters) {
+  const std::string locale = "fr_FR.ISO-8859-1";
+  if (std::system(
+          ("LC_ALL=" + locale + " locale charmap 2>/dev/null | grep -q ISO-8859-1").c_str()) != 0) {
+    if (::geteuid() != 0 ||
+        std::system(("localedef -i fr_FR -f ISO-8859-1 " + locale + " >/dev/null 2>&1").c_str()) !=
+            0) {
+      GTEST_SKIP() << "the locale " << locale << " is not installed and cannot be generated here";
+    }
+  }
+  // zoo, Été, eclat, éclair, Ecole in ISO-8859-1.
+  const std::string input = "zoo\n\xc9t\xe9\neclat\n\xe9\x63lair\nEcole\n";
+  const ToolRun run = RunTool(kTool, {"--order=collation"}, input, {"LC_ALL=" + locale});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "\xe9\x63lair\neclat\nEcole\n\xc9t\xe9\nzoo\n");
+}
+
 // -o names one of the inputs: it is read whole before it is replaced.
 TEST(VesmarinSortOutputTest, OutputMayNameAnInput) {
   const TempDir dir;
