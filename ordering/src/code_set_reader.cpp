@@ -36,6 +36,8 @@ CodeSetReader::Converter CodeSetReader::OpenConverter(const char* name) {
 }
 
 std::unique_ptr<CodeSetReader> CodeSetReader::Open(const std::string& codeSet) {
+  // ICU would take "" for its default converter, which depends on the process.
+  if (codeSet.empty()) return nullptr;
   Converter converter = OpenConverter(codeSet.c_str());
   if (!converter) return nullptr;
   const UConverterType type = ucnv_getType(converter.get());

@@ -20,7 +20,7 @@ class CodeSetReader {
   // The reader of `codeSet` (an ICU converter name or alias: "ISO-8859-1",
   // "CP1252", "KOI8-R", "EUC-JP"...), or nullptr when names in it are read as
   // UTF-8: for UTF-8 itself, for ASCII, of which UTF-8 is a superset, and for
-  // a code set ICU has no converter for, as before code sets were read.
+  // "" or a code set ICU has no converter for, as names were always read.
   static std::unique_ptr<CodeSetReader> Open(const std::string& codeSet);
 
   // A reader of the same code set for another thread: a converter keeps

@@ -55,7 +55,7 @@ bool HasCollation(const std::string& locale);
 // collation for gets the root collation, quietly; a name with "/", "\", ".."
 // or a NUL byte is not given to ICU at all. Names in a code set other than
 // UTF-8 are read through an ICU converter, a byte sequence it cannot map
-// collating as U+FFFD (as ill-formed UTF-8 does); UTF-8, ASCII, and a code set
+// collating as U+FFFD (as ill-formed UTF-8 does); UTF-8, ASCII, "" and a code set
 // ICU has no converter for are read as UTF-8. Throws Exception when no
 // collation can be opened.
 std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive,
