@@ -45,12 +45,13 @@ struct CustomKey {
   std::uint32_t index;     // the name's position in the input, and kByName
 };
 
-// A zero byte among the prefix's first 12 bytes, or a number that does not
-// convert: the words cannot be trusted, the names themselves are compared.
+// A zero byte among the prefix's first 12 bytes, or a number above 2147483647
+// (an error, or a number of any length): the words cannot be trusted, the
+// names themselves are compared.
 inline constexpr std::uint32_t kByName = 0x80000000;
 inline constexpr std::uint32_t kPosition = ~kByName;
 
-// `overflow` is set when the name's number does not convert.
+// `overflow` is set when the name's number is above 2147483647.
 CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
                         bool& overflow) noexcept;
 
@@ -67,8 +68,9 @@ constexpr bool IsShortHead(const Packed& head) noexcept {
   return (((head.high - ones) & ~head.high) | ((rest - ones) & ~rest)) & highs;
 }
 
-// Ranks the names of two keys as CompareNames does; `names` are the names the
-// keys were made of, with `skip` as given to MakeCustomKey.
+// Ranks the names of two keys as CompareNames with `kLimit` does; `names` are
+// the names the keys were made of, with `skip` as given to MakeCustomKey.
+template <NumberLimit kLimit = NumberLimit::kInt32>
 inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
                              std::span<const std::string_view> names, std::size_t skip) {
   if (((first.index | second.index) & kByName) == 0) {
@@ -78,7 +80,8 @@ inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
     if (a != b) return a < b ? -1 : 1;
     if (((first.tailLow | second.tailLow) & 1) == 0) return 0;  // both held whole
   }
-  return CompareNamesFrom(names[first.index & kPosition], names[second.index & kPosition], skip);
+  return CompareNamesFrom<kLimit>(names[first.index & kPosition], names[second.index & kPosition],
+                                  skip);
 }
 
 }  // namespace vesmarin::detail

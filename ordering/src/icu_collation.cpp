@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "locale_name.h"
 #include "vesmarin/exceptions.h"
 
 namespace vesmarin {
@@ -14,9 +15,16 @@ constexpr std::size_t kLongestName = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-IcuCollation::IcuCollation(const std::string& locale, bool caseSensitive) {
+IcuCollation::Collator IcuCollation::OpenCollator(const std::string& locale, UErrorCode& status) {
+  const char* name = detail::IsPlainLocaleName(locale) ? locale.c_str() : "";
+  return Collator(ucol_open(name, &status));
+}
+
+IcuCollation::IcuCollation(const std::string& locale, bool caseSensitive,
+                           const std::string& codeSet)
+    : reader_(detail::CodeSetReader::Open(codeSet)) {
   UErrorCode status = U_ZERO_ERROR;
-  collator_.reset(ucol_open(locale.c_str(), &status));
+  collator_ = OpenCollator(locale, status);
   if (U_FAILURE(status) || !collator_) {
     throw Exception("Cannot open the collation of locale \"" + locale +
                     "\": " + u_errorName(status));
@@ -25,7 +33,26 @@ IcuCollation::IcuCollation(const std::string& locale, bool caseSensitive) {
   ucol_setStrength(collator_.get(), caseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
 }
 
+int32_t IcuCollation::ToUtf16(std::string_view name, std::vector<UChar>& text) const {
+  if (reader_) return reader_->Read(name, text);
+  if (name.size() >= kLongestName / 4) return -1;
+  // Ill-formed UTF-8 reads as U+FFFD, as ucol_strcollUTF8 reads it.
+  text.resize(std::max<std::size_t>(name.size(), 1));
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, name.data(),
+                       static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+  return U_FAILURE(status) ? -1 : length;
+}
+
 int IcuCollation::Compare(std::string_view first, std::string_view second) const {
+  if (reader_) {
+    const int32_t firstLength = reader_->Read(first, utf16_);
+    const int32_t secondLength = reader_->Read(second, other_);
+    if (firstLength < 0 || secondLength < 0) return -2;
+    return static_cast<int>(
+        ucol_strcoll(collator_.get(), utf16_.data(), firstLength, other_.data(), secondLength));
+  }
   if (first.size() > kLongestName || second.size() > kLongestName) return -2;
   UErrorCode status = U_ZERO_ERROR;
   const UCollationResult result =
@@ -37,14 +64,8 @@ int IcuCollation::Compare(std::string_view first, std::string_view second) const
 
 std::size_t IcuCollation::SortKey(std::string_view name, std::uint8_t* key,
                                   std::size_t room) const {
-  if (name.size() >= kLongestName / 4) return 0;
-  // Ill-formed UTF-8 reads as U+FFFD, as ucol_strcollUTF8 reads it.
-  utf16_.resize(std::max<std::size_t>(name.size(), 1));
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(utf16_.data(), static_cast<int32_t>(utf16_.size()), &length, name.data(),
-                       static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return 0;
+  const int32_t length = ToUtf16(name, utf16_);
+  if (length < 0) return 0;
   const int32_t size =
       ucol_getSortKey(collator_.get(), utf16_.data(), length, key,
                       static_cast<int32_t>(std::min<std::size_t>(room, kLongestName)));
@@ -57,11 +78,29 @@ std::unique_ptr<Collation> IcuCollation::Clone() const {
   if (U_FAILURE(status) || !clone) {
     throw Exception(std::string("Cannot copy the collation: ") + u_errorName(status));
   }
-  return std::unique_ptr<Collation>(new IcuCollation(std::move(clone)));
+  return std::unique_ptr<Collation>(
+      new IcuCollation(std::move(clone), reader_ ? reader_->Clone() : nullptr));
 }
 
-std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive) {
-  return std::make_unique<IcuCollation>(locale, caseSensitive);
+bool HasCollation(const std::string& locale) {
+  if (!detail::IsPlainLocaleName(locale)) return false;
+  if (detail::AsksForRoot(locale)) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  const IcuCollation::Collator collator = IcuCollation::OpenCollator(locale, status);
+  if (U_FAILURE(status) || !collator) return false;
+  // ICU 72 warns U_USING_DEFAULT_WARNING for en_US too, whose rules are the
+  // root's: the valid locale, not the warning, tells a locale ICU knows. Root
+  // with a keyword ("@collation=search") is still root.
+  const char* valid = ucol_getLocaleByType(collator.get(), ULOC_VALID_LOCALE, &status);
+  if (U_FAILURE(status) || valid == nullptr) return false;
+  const std::string_view base =
+      std::string_view(valid).substr(0, std::string_view(valid).find('@'));
+  return !base.empty() && base != "root";
+}
+
+std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive,
+                                         const std::string& codeSet) {
+  return std::make_unique<IcuCollation>(locale, caseSensitive, codeSet);
 }
 
 }  // namespace vesmarin

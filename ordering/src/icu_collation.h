@@ -1,5 +1,5 @@
-// The collation on ICU: UTF-8 names compared as they stand; ill-formed UTF-8
-// reads as U+FFFD.
+// The collation on ICU: UTF-8 names compared as they stand, ill-formed UTF-8
+// reading as U+FFFD; names in another code set read through a converter.
 #pragma once
 
 #include <unicode/ucol.h>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code_set_reader.h"
 #include "vesmarin/collation.h"
 
 namespace vesmarin {
@@ -16,22 +17,33 @@ namespace vesmarin {
 class IcuCollation final : public Collation {
  public:
   // Throws Exception when ICU cannot open a collator for `locale`.
-  IcuCollation(const std::string& locale, bool caseSensitive);
+  IcuCollation(const std::string& locale, bool caseSensitive, const std::string& codeSet);
 
   int Compare(std::string_view first, std::string_view second) const override;
   std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override;
   std::unique_ptr<Collation> Clone() const override;
 
- private:
   struct Closer {
     void operator()(UCollator* collator) const noexcept { ucol_close(collator); }
   };
   using Collator = std::unique_ptr<UCollator, Closer>;
 
-  explicit IcuCollation(Collator collator) : collator_(std::move(collator)) {}
+  // The collator of `locale`, null when `status` tells a failure. A name
+  // that could lead to a file opens the root collator instead.
+  static Collator OpenCollator(const std::string& locale, UErrorCode& status);
+
+ private:
+  IcuCollation(Collator collator, std::unique_ptr<detail::CodeSetReader> reader)
+      : collator_(std::move(collator)), reader_(std::move(reader)) {}
+
+  // `name` in UTF-16 in `text`; its length, or -1 when it cannot be read.
+  int32_t ToUtf16(std::string_view name, std::vector<UChar>& text) const;
 
   Collator collator_;
-  mutable std::vector<UChar> utf16_;  // the name being keyed, in UTF-16
+  std::unique_ptr<detail::CodeSetReader> reader_;  // null for UTF-8 names
+  // The name keyed, or the two names compared, in UTF-16.
+  mutable std::vector<UChar> utf16_;
+  mutable std::vector<UChar> other_;
 };
 
 }  // namespace vesmarin

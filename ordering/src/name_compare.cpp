@@ -105,7 +105,9 @@ EConvertError ConvertError(std::string_view name) {
   return ConvertErrorOfRun(name.substr(run.begin, run.end - run.begin));
 }
 
+template <NumberLimit kLimit>
 int CompareNamesFrom(std::string_view first, std::string_view second, std::size_t skip) {
+  constexpr bool kChecked = kLimit == NumberLimit::kInt32;
   // The prefixes, in step, up to the first byte that decides or the end of
   // either prefix. Equal bytes need no folding.
   const std::size_t common = first.size() < second.size() ? first.size() : second.size();
@@ -141,8 +143,10 @@ int CompareNamesFrom(std::string_view first, std::string_view second, std::size_
   if (order != 0) {
     // Even when the prefixes decide, both numbers must convert; fewer than
     // ten bytes after k cannot hold a number too large.
-    if (first.size() - k >= kLongestNumber) ReadDigitRun(first, FindDigit(first, k));
-    if (second.size() - k >= kLongestNumber) ReadDigitRun(second, FindDigit(second, k));
+    if constexpr (kChecked) {
+      if (first.size() - k >= kLongestNumber) ReadDigitRun(first, FindDigit(first, k));
+      if (second.size() - k >= kLongestNumber) ReadDigitRun(second, FindDigit(second, k));
+    }
     return order;
   }
   // Both digit runs start at k: past their leading zeros, walk them in step,
@@ -158,16 +162,29 @@ int CompareNamesFrom(std::string_view first, std::string_view second, std::size_
   }
   while (i < first.size() && IsDigit(first[i])) ++i;
   while (j < second.size() && IsDigit(second[j])) ++j;
-  CheckNumber(first, k, firstDigits, i);
-  CheckNumber(second, k, secondDigits, j);
+  if constexpr (kChecked) {
+    CheckNumber(first, k, firstDigits, i);
+    CheckNumber(second, k, secondDigits, j);
+  }
   if (i - firstDigits != j - secondDigits) return i - firstDigits < j - secondDigits ? -1 : 1;
   if (digits != 0) return digits;
   return CompareUpper(first.substr(i), second.substr(j));
 }
 
+template int CompareNamesFrom<NumberLimit::kInt32>(std::string_view, std::string_view, std::size_t);
+template int CompareNamesFrom<NumberLimit::kAnyLength>(std::string_view, std::string_view,
+                                                       std::size_t);
+
 }  // namespace detail
 
 int CompareNames(std::string_view first, std::string_view second) {
+  return detail::CompareNamesFrom(first, second, 0);
+}
+
+int CompareNames(std::string_view first, std::string_view second, NumberLimit limit) {
+  if (limit == NumberLimit::kAnyLength) {
+    return detail::CompareNamesFrom<NumberLimit::kAnyLength>(first, second, 0);
+  }
   return detail::CompareNamesFrom(first, second, 0);
 }
 

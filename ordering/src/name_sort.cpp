@@ -9,7 +9,7 @@
 //     same bytes, and step 2's order stands.
 // A name whose number does not convert fails in the quicksort's first pass,
 // which compares every name with the pivot; that pass alone is replayed to
-// raise the error the list's sort raises.
+// raise the error the list's sort raises. Numbers of any length never fail.
 #include "vesmarin/name_sort.h"
 
 #include <algorithm>
@@ -187,6 +187,13 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
     }
     if (found) overflow = true;
   });
+  if (settings.numbers == NumberLimit::kAnyLength) {
+    // A number above 2147483647 keys by its name, which compares it exactly.
+    auto compare = [names, skip](const detail::CustomKey& a, const detail::CustomKey& b) {
+      return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, names, skip);
+    };
+    return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
+  }
   auto compare = [names, skip](const detail::CustomKey& a, const detail::CustomKey& b) {
     return detail::CompareCustomKeys(a, b, names, skip);
   };

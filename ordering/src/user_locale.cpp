@@ -1,3 +1,6 @@
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +18,15 @@ std::string UserCollationLocale() {
     return locale;
   }
   return {};
+}
+
+std::string UserCodeSet() {
+  // A locale object of its own, so that the process's locale stays as it is.
+  const locale_t ctype = newlocale(LC_CTYPE_MASK, "", locale_t{});
+  if (ctype == locale_t{}) return "UTF-8";
+  std::string codeSet = nl_langinfo_l(CODESET, ctype);
+  freelocale(ctype);
+  return codeSet;
 }
 
 }  // namespace vesmarin

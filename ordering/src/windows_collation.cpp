@@ -49,8 +49,20 @@ std::string UserCollationLocale() {
   return {};
 }
 
-// The locale is the user's default; a locale name is not used here.
-std::unique_ptr<Collation> MakeCollation(const std::string&, bool caseSensitive) {
+// CompareStringA reads names in the user's code page itself.
+std::string UserCodeSet() {
+  return "UTF-8";
+}
+
+// The user's default locale serves every name.
+bool HasCollation(const std::string&) {
+  return true;
+}
+
+// The locale is the user's default; a locale name and code set are not used
+// here.
+std::unique_ptr<Collation> MakeCollation(const std::string&, bool caseSensitive,
+                                         const std::string&) {
   return std::make_unique<WindowsCollation>(caseSensitive);
 }
 

@@ -1,5 +1,5 @@
 // GoogleTest forms of the checks in ordered_permutation.h:
-//   EXPECT_TRUE(IsOrderedPermutation(Names(list), input, CompareNames));
+//   EXPECT_TRUE(IsOrderedPermutation(Names(list), input, order));
 // A failure prints the fault the check found. Header-only: only tests, which
 // link GoogleTest, include it.
 #pragma once

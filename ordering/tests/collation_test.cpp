@@ -4,20 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "escaped.h"
+#include "test_labels.h"
 
 namespace vesmarin {
 namespace {
 
-// Sets the three locale variables for one test and restores them after.
+using namespace std::string_literals;
+
+// Sets locale variables for one test (null unsets one) and restores them
+// after.
 class LocaleEnvironment {
  public:
-  LocaleEnvironment(const char* all, const char* collate, const char* lang) {
-    Set("LC_ALL", all);
-    Set("LC_COLLATE", collate);
-    Set("LANG", lang);
+  LocaleEnvironment(std::initializer_list<std::pair<const char*, const char*>> variables) {
+    for (const auto& [name, value] : variables) Set(name, value);
   }
+  LocaleEnvironment(const char* all, const char* collate, const char* lang)
+      : LocaleEnvironment({{"LC_ALL", all}, {"LC_COLLATE", collate}, {"LANG", lang}}) {}
   ~LocaleEnvironment() {
     for (const auto& [name, value] : saved_) {
       if (value) {
@@ -68,6 +77,80 @@ INSTANTIATE_TEST_SUITE_P(Variables, UserCollationLocaleTest,
                                            LocaleCase{nullptr, "POSIX", "fr_FR", ""},
                                            LocaleCase{nullptr, nullptr, "C.UTF-8", ""},
                                            LocaleCase{nullptr, nullptr, nullptr, ""}));
+
+struct CodeSetCase {
+  const char* label;
+  const char* all;
+  const char* ctype;
+  const char* lang;
+  std::string expected;
+};
+
+using testing::PrintTo;
+
+class UserCodeSetTest : public ::testing::TestWithParam<CodeSetCase> {};
+
+// Only the C locales are sure to be installed; a locale that is not gives
+// UTF-8.
+TEST_P(UserCodeSetTest, TakesTheCodeSetOfTheCharacterType) {
+  const CodeSetCase& c = GetParam();
+  LocaleEnvironment environment({{"LC_ALL", c.all}, {"LC_CTYPE", c.ctype}, {"LANG", c.lang}});
+  EXPECT_EQ(UserCodeSet(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, UserCodeSetTest,
+    ::testing::Values(CodeSetCase{"AllFirst", "C.UTF-8", "C", "C", "UTF-8"},
+                      CodeSetCase{"CharacterTypeBeforeLang", nullptr, "C", "C.UTF-8",
+                                  "ANSI_X3.4-1968"},
+                      CodeSetCase{"EmptyAllSkipped", "", nullptr, "C.UTF-8", "UTF-8"},
+                      CodeSetCase{"NothingSet", nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+                      CodeSetCase{"NotInstalled", "xx_XX.ISO-8859-1", nullptr, nullptr, "UTF-8"}),
+    vesmarin::testing::LabelName{});
+
+struct LocaleNameCase {
+  std::string locale;
+  bool known;
+};
+
+void PrintTo(const LocaleNameCase& c, std::ostream* out) {
+  *out << '"' << vesmarin::testing::Escaped(c.locale) << '"';
+}
+
+class HasCollationTest : public ::testing::TestWithParam<LocaleNameCase> {};
+
+TEST_P(HasCollationTest, KnowsTheLocalesIcuHasACollationFor) {
+  EXPECT_EQ(HasCollation(GetParam().locale), GetParam().known);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HasCollationTest,
+    ::testing::Values(
+        // Locales of their own, and through a fallback (de_AT through de).
+        LocaleNameCase{"sv", true}, LocaleNameCase{"sv_SE", true}, LocaleNameCase{"de_AT", true},
+        LocaleNameCase{"en_US", true}, LocaleNameCase{"ja", true}, LocaleNameCase{"zh_Hant", true},
+        LocaleNameCase{"sv_SE.UTF-8", true}, LocaleNameCase{"sv-SE", true},
+        LocaleNameCase{"de@collation=phonebook", true},
+        // The root collation, asked for by name.
+        LocaleNameCase{"", true}, LocaleNameCase{"root", true}, LocaleNameCase{"C", true},
+        LocaleNameCase{"POSIX", true}, LocaleNameCase{"C.UTF-8", true},
+        // Typos and made-up names, which ICU serves with the root.
+        LocaleNameCase{"svv", false}, LocaleNameCase{"xx", false}, LocaleNameCase{"zz_ZZ", false},
+        LocaleNameCase{"xx@collation=phonebook", false}, LocaleNameCase{"c", false},
+        // Names that could lead to a file, refused before ICU sees them.
+        LocaleNameCase{"../sv", false}, LocaleNameCase{"sv/../sv", false},
+        LocaleNameCase{"/usr/share/i18n/locales/sv_SE", false}, LocaleNameCase{"..", false},
+        LocaleNameCase{"sv\\x", false}, LocaleNameCase{std::string("sv\0x", 4), false}));
+
+// A name that could lead to a file opens the root collation, quietly: in
+// Swedish a-ring sorts after z, in the root before it.
+TEST(CollationTest, NamesThatCouldLeadToAFileGetTheRoot) {
+  for (const std::string& locale : {"../sv"s, "sv/."s, "sv\0"s}) {
+    EXPECT_EQ(MakeCollation(locale, false)->Compare("\xc3\xa5", "z"), -1)
+        << vesmarin::testing::Escaped(locale);
+  }
+  EXPECT_EQ(MakeCollation("sv", false)->Compare("\xc3\xa5", "z"), 1);
+}
 
 struct CollationCase {
   std::string locale;

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expect_error.h"
 #include "list_names.h"
 #include "name_generator.h"
 #include "split_compare.h"
+#include "test_labels.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/string_list.h"
 
@@ -220,10 +222,99 @@ TEST(CompareNamesTest, AgreesWithTheSplitForm) {
       return "error: " + error.Message();
     }
   };
+  auto inPlace = [](std::string_view a, std::string_view b) { return CompareNames(a, b); };
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      ASSERT_EQ(outcome(CompareNames, a, b), outcome(testing::CompareBySplit, a, b))
+      ASSERT_EQ(outcome(inPlace, a, b), outcome(testing::CompareBySplit, a, b))
           << '"' << a << "\" vs \"" << b << '"';
+    }
+  }
+}
+
+// Numbers of any length: a long number, one that is all leading zeros, or
+// several megabytes of digits.
+std::string Digits(std::size_t count, char first, char rest) {
+  return count == 0 ? std::string() : first + std::string(count - 1, rest);
+}
+
+struct AnyLengthCase {
+  const char* label;
+  std::string first;
+  std::string second;
+  int expected;  // CompareNames(first, second, kAnyLength); the reverse is its negation
+};
+
+using testing::PrintTo;
+
+class AnyLengthTest : public ::testing::TestWithParam<AnyLengthCase> {};
+
+TEST_P(AnyLengthTest, RanksNumbersByTheirValue) {
+  const AnyLengthCase& c = GetParam();
+  EXPECT_EQ(CompareNames(c.first, c.second, NumberLimit::kAnyLength), c.expected);
+  EXPECT_EQ(CompareNames(c.second, c.first, NumberLimit::kAnyLength), -c.expected);
+  EXPECT_EQ(testing::CompareBySignificantDigits(c.first, c.second), c.expected);
+}
+
+const std::string kMillion = Digits(1'000'000, '1', '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, AnyLengthTest,
+    ::testing::Values(
+        AnyLengthCase{"JustAboveInt32", "A2147483648", "A2147483647", 1},
+        AnyLengthCase{"TenAgainstElevenDigits", "A9999999999", "A10000000000", -1},
+        AnyLengthCase{"TenDigitsEqual", "A4294967296.gif", "a04294967296.GIF", 0},
+        AnyLengthCase{"ElevenDigitsLastDiffers", "A12345678901", "A12345678902", -1},
+        AnyLengthCase{"TwentyDigitsFirstDiffers", "x22345678901234567890", "x12345678901234567899",
+                      1},
+        AnyLengthCase{"TwentyDigitsOfZerosAndOne", "A00000000000000000001", "A1", 0},
+        AnyLengthCase{"TwentyZeros", "A" + std::string(20, '0'), "A", 0},
+        AnyLengthCase{"EpochMilliseconds", "log-1700000000123.txt", "log-1700000000124.txt", -1},
+        AnyLengthCase{"FitsAgainstLong", "IMG_2147483647.jpg", "img_99999999999.JPG", -1},
+        AnyLengthCase{"ThousandDigits", "n" + Digits(1000, '1', '0'), "n" + Digits(999, '9', '9'),
+                      1},
+        AnyLengthCase{"ThousandDigitsWithZeros",
+                      "n" + std::string(500, '0') + Digits(1000, '5', '7'),
+                      "N" + Digits(1000, '5', '7'), 0},
+        AnyLengthCase{"MillionDigitsLastDiffers", "A" + kMillion + ".gif",
+                      "A" + Digits(999'999, '1', '0') + "1.gif", -1},
+        AnyLengthCase{"MillionDigitsFirstDiffers", "A" + Digits(1'000'000, '2', '0'),
+                      "A" + Digits(1'000'000, '1', '9'), 1},
+        AnyLengthCase{"MillionDigitsTie", "A" + std::string(1'000'000, '0') + kMillion + "x",
+                      "a" + kMillion + "X", 0},
+        AnyLengthCase{"MillionAgainstShort", "A" + kMillion,
+                      "A" + std::string(2'000'000, '0') + "9", 1},
+        // The prefixes decide before any number is read; the suffixes after.
+        AnyLengthCase{"PrefixDecides", "B1", "A" + kMillion, 1},
+        AnyLengthCase{"SuffixDecides", "A99999999999x", "A099999999999Y", -1},
+        AnyLengthCase{"LaterRunsAreText", "A1.99999999999999", "A1.100000000000000", 1}),
+    testing::LabelName{});
+
+// With numbers of any length, names whose numbers fit rank as they do under
+// the 32-bit rule, and every pair ranks as the definition ranks it.
+TEST(AnyLengthTest, AgreesWithTheDefinitionAndWithTheInt32Rule) {
+  std::vector<std::string> names = vesmarin::testing::GenerateNames(300, 11);
+  for (const std::string& run :
+       {"2147483647"s, "2147483648"s, "02147483648"s, "9999999999"s, "10000000000"s,
+        "18446744073709551616"s, "18446744073709551617"s, "000000000000000000000"s,
+        Digits(64, '3', '1'), Digits(65, '1', '0')}) {
+    for (const char* shape : {"A%", "a%b", "%", "A%.10", "IMG_%.jpg", "A0%z"}) {
+      std::string name = shape;
+      name.replace(name.find('%'), 1, run);
+      names.push_back(name);
+    }
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const int anyLength = CompareNames(a, b, NumberLimit::kAnyLength);
+      ASSERT_EQ(anyLength, testing::CompareBySignificantDigits(a, b))
+          << '"' << a << "\" vs \"" << b << '"';
+      int limited = 0;
+      try {
+        limited = CompareNames(a, b, NumberLimit::kInt32);
+      } catch (const EConvertError&) {
+        continue;
+      }
+      ASSERT_EQ(limited, anyLength) << '"' << a << "\" vs \"" << b << '"';
     }
   }
 }

@@ -471,6 +471,118 @@ INSTANTIATE_TEST_SUITE_P(
                   15}),
     testing::LabelName{});
 
+// Names whose first numbers run from one digit to sixty, and some to a
+// thousand, half of them too large for 32 bits; one in four repeats an
+// earlier number, and prefixes, suffixes and leading zeros tie by case.
+Names LongNumbers(std::size_t count) {
+  std::mt19937_64 random(13);
+  const char* const prefixes[] = {"IMG_", "img_", "log-", "LOG-", ""};
+  const char* const suffixes[] = {".jpg", ".JPG", "", "a", "A.1"};
+  std::vector<std::string> values;
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string value;
+    if (!values.empty() && random() % 4 == 0) {
+      value = values[random() % values.size()];
+    } else {
+      const std::size_t digits = random() % 20 == 0 ? 1000 : 1 + random() % 60;
+      value = std::to_string(1 + random() % 9);
+      while (value.size() < digits) value += static_cast<char>('0' + random() % 10);
+      values.push_back(value);
+    }
+    names.push_back(prefixes[random() % 5] + std::string(random() % 3, '0') + value +
+                    suffixes[random() % 5]);
+  }
+  return names;
+}
+
+// A few names of a million digits among short ones, ties included.
+Names MillionDigits(std::size_t count) {
+  Names names = LongNumbers(count);
+  const std::string million = "9" + std::string(999'999, '0');
+  names.push_back("img_" + million + ".jpg");
+  names.push_back("IMG_000" + million + ".JPG");
+  names.push_back("IMG_" + million.substr(1) + "1.jpg");
+  std::shuffle(names.begin(), names.end(), std::mt19937_64(3));
+  return names;
+}
+
+struct AnyLengthSortCase {
+  const char* label;
+  std::function<Names(std::size_t)> make;
+  std::size_t count;
+  unsigned threads;
+};
+
+class AnyLengthSortTest : public ::testing::TestWithParam<AnyLengthSortCase> {};
+
+int CompareAnyLength(std::string_view first, std::string_view second) {
+  return CompareNames(first, second, NumberLimit::kAnyLength);
+}
+
+// The list's quicksort steps with numbers of any length, and a stable sort
+// with the same comparison.
+TEST_P(AnyLengthSortTest, OrdersAsTheQuicksortWithThatComparison) {
+  const AnyLengthSortCase& c = GetParam();
+  const Names names = c.make(c.count);
+  std::vector<std::uint32_t> expected(names.size());
+  std::iota(expected.begin(), expected.end(), 0u);
+  detail::QuickSort(
+      0, static_cast<int>(names.size()) - 1,
+      [&](int i, int pivot) {
+        return CompareAnyLength(names[expected[static_cast<std::size_t>(i)]],
+                                names[expected[static_cast<std::size_t>(pivot)]]);
+      },
+      [&](int i, int j) {
+        std::swap(expected[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(j)]);
+      });
+  const NameSortSettings settings{c.threads, false, NumberLimit::kAnyLength};
+  EXPECT_EQ(InOrder(names, CustomSortOrder(Views(names), settings)), InOrder(names, expected));
+
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return CompareAnyLength(names[a], names[b]) < 0;
+  });
+  EXPECT_EQ(CustomSortOrder(Views(names), {c.threads, true, NumberLimit::kAnyLength}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AnyLengthSortTest,
+    ::testing::Values(AnyLengthSortCase{"TwoNames", LongNumbers, 2, 1},
+                      AnyLengthSortCase{"ThreeNames", LongNumbers, 3, 1},
+                      AnyLengthSortCase{"Thousand", LongNumbers, 1000, 1},
+                      AnyLengthSortCase{"OneThread", LongNumbers, 40000, 1},
+                      AnyLengthSortCase{"AtTheThreadThreshold", LongNumbers, 16384, 8},
+                      AnyLengthSortCase{"EightThreads", LongNumbers, 70001, 8},
+                      AnyLengthSortCase{"MillionDigits", MillionDigits, 40, 4},
+                      // Numbers that fit: the order is the 32-bit rule's.
+                      AnyLengthSortCase{"Realistic", [](std::size_t n) { return Realistic(n, 1); },
+                                        70001, 8},
+                      AnyLengthSortCase{"Adversary", Adversary, 5000, 8}),
+    testing::LabelName{});
+
+// The names that make the 32-bit sort fail sort without error.
+TEST(AnyLengthSortTest, NumbersTooLargeForTheListAreNoError) {
+  Names names = Realistic(50000, 11);
+  names[0] = "IMG_4294967296.jpg";
+  names[24999] = "IMG_00099999999999.jpg";
+  names[49999] = "IMG_2147483648.jpg";
+  EXPECT_THROW(CustomSortOrder(Views(names), {8, false}), ENameConvertError);
+  const std::vector<std::uint32_t> order =
+      CustomSortOrder(Views(names), {8, false, NumberLimit::kAnyLength});
+  // Among the names that start IMG_ and a number, the three largest last.
+  Names camera;
+  for (const std::string& name : InOrder(names, order)) {
+    if (name.size() > 4 && CompareNames(name.substr(0, 4), "IMG_") == 0 && name[4] >= '0' &&
+        name[4] <= '9') {
+      camera.push_back(name);
+    }
+  }
+  ASSERT_GE(camera.size(), 3u);
+  EXPECT_EQ(Names(camera.end() - 3, camera.end()),
+            (Names{"IMG_2147483648.jpg", "IMG_4294967296.jpg", "IMG_00099999999999.jpg"}));
+}
+
 // A single name is never compared, so its number is never read.
 TEST(NameSortErrorTest, OneNameNeverFails) {
   const Names names{"A99999999999"};

@@ -121,7 +121,9 @@ TEST(CustomSortTest, IsAnOrderedPermutation) {
     TStringList list;
     Fill(list, input);
     list.CustomSort(CustomCompare);
-    EXPECT_TRUE(vesmarin::testing::IsOrderedPermutation(Names(list), input, CompareNames))
+    EXPECT_TRUE(vesmarin::testing::IsOrderedPermutation(
+        Names(list), input,
+        [](std::string_view a, std::string_view b) { return CompareNames(a, b); }))
         << count << " names";
   }
 }

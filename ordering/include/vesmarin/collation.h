@@ -9,7 +9,7 @@
 
 namespace vesmarin {
 
-// A three-way comparison of UTF-8 names by a locale's collation.
+// A three-way comparison of names by a locale's collation.
 class Collation {
  public:
   virtual ~Collation() = default;
@@ -36,9 +36,29 @@ class Collation {
 // "C", "POSIX" and nothing at all give "" (the root collation).
 std::string UserCollationLocale();
 
-// Opens the collation of `locale` ("" for the root collation). With
-// `caseSensitive` off, names that differ only in letter case compare equal;
-// accents count either way. Throws Exception when no collation can be opened.
-std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive);
+// The code set of the user's character type: that of the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty, as nl_langinfo(CODESET) names
+// it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" for "C"). "UTF-8" when that
+// locale is not installed.
+std::string UserCodeSet();
+
+// Whether ICU has a collation for `locale`, of its own or through a fallback
+// (de_AT through de, sv_SE.UTF-8 through sv): false when the collator opened
+// for it is the root collation and `locale` does not ask for that ("",
+// "root", or "C" or "POSIX" with or without a ".codeset" or "@modifier").
+// A name with "/", "\", ".." or a NUL byte is false before ICU sees it.
+bool HasCollation(const std::string& locale);
+
+// Opens the collation of `locale` ("" for the root collation), for names in
+// `codeSet`. With `caseSensitive` off, names that differ only in letter case
+// compare equal; accents count either way. A locale HasCollation finds no
+// collation for gets the root collation, quietly; a name with "/", "\", ".."
+// or a NUL byte is not given to ICU at all. Names in a code set other than
+// UTF-8 are read through an ICU converter, a byte sequence it cannot map
+// collating as U+FFFD (as ill-formed UTF-8 does); UTF-8, ASCII, "" and a code set
+// ICU has no converter for are read as UTF-8. Throws Exception when no
+// collation can be opened.
+std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive,
+                                         const std::string& codeSet = "UTF-8");
 
 }  // namespace vesmarin

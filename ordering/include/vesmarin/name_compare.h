@@ -17,6 +17,9 @@
 // A number above 2147483647 does not fit and is an error (EConvertError,
 // "'RUN' is not a valid integer value", RUN being the whole run as it stands);
 // a comparison checks its first name before its second.
+// With NumberLimit::kAnyLength, step 3 takes a number of any length: values
+// compare by their count of significant digits (leading zeros ignored), then
+// digit by digit, and no number is an error.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,9 @@
 namespace vesmarin {
 
 class TStringList;
+
+// How long a first number may be: at most 2147483647, or of any length.
+enum class NumberLimit { kInt32, kAnyLength };
 
 // Cuts `name` into its upper-cased prefix, the value of its first digit run
 // and its upper-cased suffix (steps 1 and 3 above). Throws EConvertError when
@@ -37,6 +43,10 @@ void SplitName(std::string_view name, std::string& prefix, std::int32_t& number,
 // 0 or 1. Throws the EConvertError that SplitName would throw, for `first`
 // before `second`.
 int CompareNames(std::string_view first, std::string_view second);
+
+// CompareNames(first, second) with the numbers limited by `limit`; with
+// kAnyLength it never throws.
+int CompareNames(std::string_view first, std::string_view second, NumberLimit limit);
 
 // The custom sort's comparison: the name at index1 against the name at index2
 // of `list`. The name at index1 is split before the one at index2 is read.

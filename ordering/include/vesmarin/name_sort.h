@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vesmarin/exceptions.h"
+#include "vesmarin/name_compare.h"
 
 namespace vesmarin {
 
@@ -22,6 +23,9 @@ struct NameSortSettings {
   // Names that compare equal keep their input order, instead of the order
   // the list's quicksort leaves them in.
   bool stable = false;
+  // The custom order's first numbers: up to 2147483647, a larger one being an
+  // error, or of any length. The default order has no numbers.
+  NumberLimit numbers = NumberLimit::kInt32;
 };
 
 // The conversion error of the name at Position() among the names sorted.
@@ -38,7 +42,9 @@ class ENameConvertError : public EConvertError {
 // The order in which list.CustomSort(CustomCompare) puts a list of `names`:
 // element k is the position in `names` of the name that ends up at k. Throws
 // ENameConvertError for the name whose error that sort raises, and Exception
-// for more than 2147483647 names.
+// for more than 2147483647 names. With `numbers` of any length, the order of
+// the list's quicksort steps with CompareNames(a, b, NumberLimit::kAnyLength),
+// which never fails.
 std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> names,
                                            const NameSortSettings& settings = {});
 
