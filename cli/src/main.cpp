@@ -7,11 +7,9 @@
 // or a name out of order for --check; 2 a usage error, an input that cannot
 // be read, a NUL byte without -z, or any other failure. On an error nothing is
 // written.
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -155,13 +153,6 @@ void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::u
   order.resize(kept);
 }
 
-// The code set names are written in, from LC_CTYPE.
-std::string CodeSet() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeSet = nl_langinfo(CODESET);
-  return codeSet != nullptr ? codeSet : "UTF-8";
-}
-
 int Run(const Options& options) {
   if (options.help) {
     WriteAll(STDOUT_FILENO, std::string(kUsage) + "\n" + kHelp);
@@ -173,19 +164,26 @@ int Run(const Options& options) {
   }
   const unsigned cores = AvailableCores();
   const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
-  // The collation is opened only for the order that needs it.
+  if (options.locale && !HasCollation(*options.locale)) {
+    throw UsageError("no collation for locale '" + *options.locale + "'");
+  }
+  // The collation is opened only for the order that needs it; names are read
+  // in the code set of the user's character type.
   std::unique_ptr<Collation> collation;
   if (options.order == Order::kCollation) {
-    (void)CodeSet();
-    collation = MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false);
+    collation = MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false,
+                              UserCodeSet());
   }
+  const NumberLimit numbers = options.anyLength ? NumberLimit::kAnyLength : NumberLimit::kInt32;
   NameCompare compare;
   if (collation) {
     compare = [&collation](std::string_view a, std::string_view b) {
       return collation->Compare(a, b);
     };
   } else {
-    compare = [](std::string_view a, std::string_view b) { return CompareNames(a, b); };
+    compare = [numbers](std::string_view a, std::string_view b) {
+      return CompareNames(a, b, numbers);
+    };
   }
 
   InputText input;
@@ -193,7 +191,7 @@ int Run(const Options& options) {
   const std::vector<std::string_view> names = SplitNames(input, separator, cores);
   if (options.check != Check::kNone) return CheckOrder(options, input, names, separator, compare);
 
-  const NameSortSettings settings{cores, options.stable};
+  const NameSortSettings settings{cores, options.stable, numbers};
   std::vector<std::uint32_t> order;
   if (collation) {
     order = DefaultSortOrder(names, *collation, settings);

@@ -432,7 +432,7 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
       "x1" + million + ".txt",
   };
   std::string input;
-  for (const std::size_t k : {6, 2, 7, 0, 4, 1, 5, 3}) input += byValue[k] + "\n";
+  for (const std::size_t k : {6u, 2u, 7u, 0u, 4u, 1u, 5u, 3u}) input += byValue[k] + "\n";
   std::string expected;
   for (const std::string& name : byValue) expected += name + "\n";
   for (const bool stable : {false, true}) {
