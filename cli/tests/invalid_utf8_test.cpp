@@ -105,8 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"Swedish", {}, "LC_ALL=sv_SE.UTF-8", "sv_SE"},
                       LocaleCase{"Root", {}, "LC_ALL=C", ""},
                       LocaleCase{"LocaleNameNotUtf8", {}, "LC_ALL=\xff\xfe", "\xff\xfe"},
-                      LocaleCase{"LocaleOptionNotUtf8", {"--locale=\xc3"}, "LC_ALL=C", "\xc3"}),
+                      LocaleCase{"LocaleOptionRoot", {"--locale=root"}, "LC_ALL=sv_SE.UTF-8", ""}),
     vesmarin::testing::LabelName{});
+
+// A --locale that names no collation is refused, whatever its bytes, with the
+// name quoted as given.
+TEST(InvalidUtf8Test, LocaleOptionNotUtf8IsAUsageError) {
+  const ToolRun run =
+      RunTool(kTool, {"--order=collation", "--locale=\xc3"}, "b\na\n", {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vesmarin-sort: no collation for locale '\xc3'\n"
+            "Try 'vesmarin-sort --help' for more information.\n");
+}
 
 // The conversion error names the digit run, whatever bytes stand around it.
 TEST(InvalidUtf8Test, ConversionErrorAmongInvalidBytes) {
