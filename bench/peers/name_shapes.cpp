@@ -2,32 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <random>
 #include <unordered_set>
 #include <utility>
 
 #include "name_generator.h"
+#include "random_choice.h"
 
 namespace vesmarin::bench {
 namespace {
 
 using testing::GenerateNames;
 
-class Random {
+class Random : public testing::RandomChoice {
  public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-
-  std::size_t Below(std::size_t bound) {
-    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(engine_);
-  }
-  bool Chance(double share) {
-    return std::uniform_real_distribution<double>(0, 1)(engine_) < share;
-  }
-
-  template <std::size_t N>
-  std::string_view Pick(const std::array<std::string_view, N>& choices) {
-    return choices[Below(N)];
-  }
+  using RandomChoice::RandomChoice;
 
   std::string Digits(std::size_t length) {
     std::string digits;
@@ -52,9 +40,6 @@ class Random {
     }
     return name;
   }
-
- private:
-  std::mt19937_64 engine_;
 };
 
 constexpr std::array<std::string_view, 6> kExtensions{".jpg", ".png", ".gif",

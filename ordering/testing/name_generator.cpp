@@ -1,27 +1,16 @@
 #include "name_generator.h"
 
 #include <array>
-#include <random>
 #include <string_view>
+
+#include "random_choice.h"
 
 namespace vesmarin::testing {
 namespace {
 
-class Generator {
+class Generator : public RandomChoice {
  public:
-  explicit Generator(std::uint64_t seed) : random_(seed) {}
-
-  std::size_t Below(std::size_t bound) {
-    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
-  }
-  bool Chance(double share) {
-    return std::uniform_real_distribution<double>(0, 1)(random_) < share;
-  }
-
-  template <std::size_t N>
-  std::string_view Pick(const std::array<std::string_view, N>& choices) {
-    return choices[Below(N)];
-  }
+  using RandomChoice::RandomChoice;
 
   std::string Number(std::size_t maxValue, int width = 0) {
     std::string digits = std::to_string(Below(maxValue + 1));
@@ -82,9 +71,6 @@ class Generator {
     }
     return name;
   }
-
- private:
-  std::mt19937_64 random_;
 };
 
 }  // namespace
