@@ -1,6 +1,7 @@
 #include "collation_keys.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "vesmarin/collation.h"
 
@@ -26,8 +27,24 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
     for (std::size_t k = begin; k < end; ++k) bytes += 2 * names[k].size() + 16;
     arena = KeyArena(bytes);
   }
+  // A name met a moment ago has its key already: lists of repeated names
+  // cost a hash each instead of a collation key each.
+  struct Recent {
+    std::string_view name;
+    std::size_t key = 0;  // 1 + the position whose key it has; 0 for none
+  };
+  constexpr std::size_t kRecent = 1 << 10;
+  std::vector<Recent> recent(kRecent);
+  const std::hash<std::string_view> hash;
   for (std::size_t k = begin; k < end; ++k) {
     const std::string_view name = names[k];
+    Recent& seen = recent[hash(name) % kRecent];
+    if (seen.key != 0 && seen.name == name) {
+      keys[k] = keys[seen.key - 1];
+      keys[k].index = static_cast<std::uint32_t>(k);
+      continue;
+    }
+    seen = {name, k + 1};
     // A guess that holds the key of most names; a longer key is made again.
     std::uint8_t* bytes = arena.Reserve(4 * name.size() + 64);
     std::size_t size = collation.SortKey(name, bytes, arena.Free());
