@@ -175,17 +175,18 @@ inline std::size_t Highest(unsigned bits) {
 
 // Bounds on the ranks of the positions [lo, hi]: a leaf bounds kLeaf positions,
 // an entry of each level above bounds kFan entries of the level below, and the
-// top level is one group. A scan walks the positions of a leaf one by one and
-// compares a whole group of entries with the pivot at once.
+// top level is one group. A scan compares a leaf's positions, or a group's
+// entries, with the pivot all at once.
 //
-// The bounds need not be tight: every entry bounds its children, and every leaf
-// bounds its positions inside the range being sorted. An exchange only widens
-// the two leaves it writes to (the one that receives a rank at or below the
-// pivot lowers its minimum, the other raises its maximum); a bound gone loose
-// is tightened when it misleads a scan, which then costs one wasted descent.
-// What bounds positions outside the range does not matter, so the parts of a
-// range share one index on one thread and need no work between their passes.
-// The scans read ranks only inside [from, to].
+// An entry always holds the bounds of its children; a leaf's bounds may be
+// loose, but they always bound its positions inside the range being sorted.
+// An exchange widens the two leaves it writes to (the one that receives a rank
+// at or below the pivot lowers its minimum, the other raises its maximum) and
+// never narrows one: a bound gone loose is made exact when it misleads a scan,
+// which then costs one wasted descent. What bounds positions outside the range
+// does not matter, so the parts of a range share one index on one thread and
+// need no work between their passes. The scans read ranks only inside
+// [from, to].
 class RangeIndex {
  public:
   RangeIndex(const Rank* rank, int lo, int hi) : lo_(lo) {
@@ -224,19 +225,16 @@ class RangeIndex {
     for (std::size_t next = Leaf(from) + 1; next <= last;) {
       auto [level, e] = FirstReaching(next, last, pivot);
       if (level == kNone) return to + 1;
+      // An entry holds the bounds of its children, so only the entry of
+      // `to`, whose children past `to` do not count, can lack one that
+      // reaches the pivot.
       for (; level > 0; --level) {
         const std::size_t children = e * kFan;
         const std::size_t bound = std::min((last >> (kFanLog * (level - 1))) - children, kFan - 1);
         const unsigned found =
             AtLeast(&high_[levels_[level - 1] + children], pivot) & Lanes(0, bound);
-        if (found == 0) break;
+        if (found == 0) return to + 1;
         e = children + Lowest(found);
-      }
-      if (level > 0) {  // entry e bounds no child that reaches the pivot
-        if (e == last >> (kFanLog * level)) return to + 1;
-        Tighten(level, e);
-        next = (e + 1) << (kFanLog * level);
-        continue;
       }
       if (e < last || End(e) == to) {
         if (const unsigned found = AtLeast(rank + Start(e), pivot)) {
@@ -276,14 +274,8 @@ class RangeIndex {
         const std::size_t bound = first >> (kFanLog * (level - 1));
         const unsigned found = AtMost(&low_[levels_[level - 1] + children], pivot) &
                                Lanes(bound > children ? bound - children : 0, kFan - 1);
-        if (found == 0) break;
+        if (found == 0) return from - 1;
         e = children + Highest(found);
-      }
-      if (level > 0) {
-        if (e == first >> (kFanLog * level)) return from - 1;
-        Tighten(level, e);
-        end = e << (kFanLog * level);
-        continue;
       }
       if (e > first || Start(e) == from) {
         if (const unsigned found = AtMost(rank + Start(e), pivot)) {
@@ -390,15 +382,8 @@ class RangeIndex {
     return true;
   }
 
-  // Tightens entry e of `level` and the entries above it.
-  void Tighten(std::size_t level, std::size_t e) {
-    while (level < levels_.size() && Join(level, e)) {
-      ++level;
-      e /= kFan;
-    }
-  }
-
-  // Makes a leaf whose positions all lie inside the range exact.
+  // Makes the bounds of a leaf whose positions all lie inside the range
+  // exact, and those of the entries above it.
   void TightenLeaf(const Rank* rank, std::size_t leaf) {
     Rank low = kNoLow;
     Rank high = 0;
@@ -408,7 +393,11 @@ class RangeIndex {
     }
     low_[leaf] = low;
     high_[leaf] = high;
-    Tighten(1, leaf / kFan);
+    std::size_t e = leaf;
+    for (std::size_t level = 1; level < levels_.size(); ++level) {
+      e /= kFan;
+      if (!Join(level, e)) break;
+    }
   }
 
   int lo_;

@@ -88,6 +88,36 @@ std::vector<std::uint64_t> OrganPipeTies(std::size_t count, std::mt19937_64& ran
   return values;
 }
 
+// m - 1, ..., 1, 0, 0, 1, ..., m - 1: the middle pivot is the smallest rank,
+// and the right scan runs down to it.
+std::vector<std::uint64_t> Valley(std::size_t count, std::mt19937_64&) {
+  std::vector<std::uint64_t> values(count);
+  for (std::size_t k = 0; k < count; ++k) values[k] = std::max(k, count - 1 - k);
+  return values;
+}
+
+// An organ pipe with one rank in 32 drawn at random: scans that jump far and
+// stops scattered between them.
+std::vector<std::uint64_t> NoisyOrganPipe(std::size_t count, std::mt19937_64& random) {
+  std::vector<std::uint64_t> values = OrganPipe(count, random);
+  for (std::uint64_t& value : values) {
+    if (random() % 32 == 0) value = random() % (count / 2 + 1);
+  }
+  return values;
+}
+
+// Organ pipes side by side, of one listing each: ranges that degenerate next
+// to each other.
+std::vector<std::uint64_t> OrganPipes(std::size_t count, std::mt19937_64& random) {
+  std::vector<std::uint64_t> values;
+  for (std::size_t pipe = 0; values.size() < count; ++pipe) {
+    const std::vector<std::uint64_t> one =
+        OrganPipe(std::min(count / 5 + 1, count - values.size()), random);
+    for (const std::uint64_t value : one) values.push_back(value * 8 + pipe % 8);
+  }
+  return values;
+}
+
 std::vector<std::uint64_t> Sawtooth(std::size_t count, std::mt19937_64&) {
   std::vector<std::uint64_t> values(count);
   for (std::size_t k = 0; k < count; ++k) values[k] = k % 61;
@@ -150,6 +180,9 @@ std::vector<RankCase> Cases() {
        {0, 1, 2, 3, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000, cut + 1,
         threads + 1}},
       {"OrganPipeTies", OrganPipeTies, {1000, 3000, threads}},
+      {"Valley", Valley, {kOrganIndexed - 2, kOrganIndexed, 3000, threads + 1}},
+      {"NoisyOrganPipe", NoisyOrganPipe, {1000, 3000, 20'000, threads}},
+      {"OrganPipes", OrganPipes, {3000, 20'000, threads}},
       {"Sawtooth", Sawtooth, {scan, 5000, threads}},
       {"Adversary", Adversary, {kOrganIndexed - 1, kOrganIndexed, 3000, threads}},
       {"AdversaryPairs", AdversaryPairs, {1000, 3001}},
