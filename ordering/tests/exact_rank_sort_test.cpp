@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "antiquicksort.h"
+#include "fast_antiquicksort.h"
 #include "vesmarin/detail/quicksort.h"
 
 namespace vesmarin::detail {
@@ -126,7 +127,7 @@ std::vector<std::uint64_t> Sawtooth(std::size_t count, std::mt19937_64&) {
 
 // The input on which the quicksort partitions as unevenly as it can.
 std::vector<std::uint64_t> Adversary(std::size_t count, std::mt19937_64&) {
-  const testing::Adversary adversary = testing::AntiQuicksort(static_cast<int>(count));
+  const testing::Adversary adversary = testing::FastAntiQuicksort(static_cast<int>(count));
   return {adversary.values.begin(), adversary.values.end()};
 }
 
@@ -231,6 +232,19 @@ TEST_P(ExactRankSortTest, LeavesRanksAndOrderAsTheQuickSortDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ExactRankSortTest, ::testing::ValuesIn(Cases()), CaseName);
+
+class FastAntiQuicksortTest : public ::testing::TestWithParam<int> {};
+
+// The adversary of the large cases, against the one built by the sort itself.
+TEST_P(FastAntiQuicksortTest, BuildsTheSameAdversaryAsTheSortItself) {
+  const testing::Adversary slow = testing::AntiQuicksort(GetParam());
+  const testing::Adversary fast = testing::FastAntiQuicksort(GetParam());
+  EXPECT_EQ(fast.values, slow.values);
+  EXPECT_EQ(fast.comparisons, slow.comparisons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FastAntiQuicksortTest,
+                         ::testing::Values(0, 1, 2, 3, 4, 17, 266, 1000, 3001));
 
 TEST(ExactRankSortInputTest, RefusesSpansOfDifferentLengths) {
   Ranks ranks{1, 0};
