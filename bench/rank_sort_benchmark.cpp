@@ -99,13 +99,19 @@ std::string PlainName(const Input& input) {
   return "plain/" + input.name;
 }
 
-// Prints as usual, and keeps each run's time for the ratios at the end.
+// Prints as usual, without colours (for logs), and keeps each run's time for
+// the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  // The median of repetitions where there are some, else the one run.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
         times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
