@@ -55,6 +55,22 @@ struct Arrays {
   }
 };
 
+// The steps of a pass from scans at i and j on: the pass itself over [i, j]
+// at first, or where the step-by-step scans would be after an exchange.
+PartitionEnds FinishPass(const Arrays& a, Rank pivot, int i, int j) {
+  const Rank* const rank = a.rank;
+  for (;;) {
+    while (rank[i] < pivot) ++i;
+    while (rank[j] > pivot) --j;
+    if (i <= j) {
+      a.Exchange(i, j);
+      ++i;
+      --j;
+    }
+    if (i > j) return {i, j};
+  }
+}
+
 // One partition pass over [l, r] that scans the ranks themselves. The left
 // scan's stops (ranks at or above the pivot's) and the right scan's (at or
 // below) are collected a block at a time from both ends and exchanged in pairs,
@@ -104,15 +120,27 @@ PartitionEnds PlainPass(const Arrays& a, int l, int r) {
     i = lowNext < lowCount ? lowBlock + lows[lowNext] : lowBlock;
     j = highNext < highCount ? highBlock - highs[highNext] : highBlock;
   }
+  return FinishPass(a, pivot, i, j);
+}
+
+// Sorts a short range [l, r] by the steps alone, on a stack of its own.
+void SortShort(const Arrays& a, int l, int r) {
+  struct Range {
+    int left;
+    int right;
+  };
+  Range pending[kRankShortMax / 2];  // right parts of two or more, disjoint
+  int waiting = 0;
   for (;;) {
-    while (rank[i] < pivot) ++i;
-    while (rank[j] > pivot) --j;
-    if (i <= j) {
-      a.Exchange(i, j);
-      ++i;
-      --j;
+    while (l < r) {
+      const PartitionEnds ends = FinishPass(a, a.rank[l + (r - l) / 2], l, r);
+      if (ends.i < r) pending[waiting++] = {ends.i, r};
+      r = ends.j;
     }
-    if (i > j) return {i, j};
+    if (waiting == 0) return;
+    --waiting;
+    l = pending[waiting].left;
+    r = pending[waiting].right;
   }
 }
 
@@ -482,6 +510,10 @@ class Sorter {
     std::vector<Part> pending;
     for (;;) {
       while (part.left < part.right) {
+        if (part.Size() <= kRankShortMax) {
+          SortShort(arrays_, part.left, part.right);
+          break;
+        }
         Part other = Step(part);
         // The smaller part goes first (or to another thread), the larger one
         // waits: at most log2 n parts wait here.

@@ -46,6 +46,7 @@ constexpr std::size_t kOrganIndexed = kRankIndexMin + 2 * (kRankBadPasses + 1);
 // Each shape at its sizes, on one thread and, from kRankThreadsMin ranks on,
 // on several.
 std::vector<RankCase> Cases() {
+  const std::size_t brief = kRankShortMax;
   const std::size_t scan = kRankBlockScanMin;
   const std::size_t index = kRankIndexMin;
   const std::size_t cut = kRankParallelMin;
@@ -58,15 +59,16 @@ std::vector<RankCase> Cases() {
   const std::vector<ShapeSizes> shapes = {
       {"FewTies",
        testing::FewTies,
-       {0, 1, 2, 3, scan - 1, scan, 1000, cut + 1, threads - 1, threads, 100'000}},
+       {0, 1, 2, 3, brief, brief + 1, scan - 1, scan, 1000, cut + 1, threads - 1, threads,
+        100'000}},
       {"ManyTies", testing::ManyTies, {scan - 1, scan, index + 1, 5000, threads, 100'000}},
-      {"AllEqual", testing::AllEqual, {scan - 1, scan, 1000, threads}},
+      {"AllEqual", testing::AllEqual, {brief, brief + 1, scan - 1, scan, 1000, threads}},
       {"SortedPairs", testing::SortedPairs, {scan, 1000, threads}},
       {"ReversePairs", testing::ReversePairs, {scan, 1001, threads}},
       {"OrganPipe",
        testing::OrganPipe,
-       {0, 1, 2, 3, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000, cut + 1,
-        threads + 1}},
+       {0, 1, 2, 3, brief, brief + 1, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000,
+        cut + 1, threads + 1}},
       {"OrganPipeTies", testing::OrganPipeTies, {1000, 3000, threads}},
       {"Valley", testing::Valley, {kOrganIndexed - 2, kOrganIndexed, 3000, threads + 1}},
       {"NoisyOrganPipe", testing::NoisyOrganPipe, {1000, 3000, 20'000, threads}},

@@ -8,6 +8,8 @@
 namespace vesmarin::detail {
 
 // Sizes at which ExactRankSort changes how it works.
+// Ranges up to this size are sorted by the steps alone, with no bookkeeping.
+inline constexpr int kRankShortMax = 32;
 // A plain pass over this many ranks or more scans them in blocks.
 inline constexpr int kRankBlockScanMin = 128;
 // A range this large or larger may be indexed, after kRankBadPasses + 1 plain
