@@ -355,7 +355,12 @@ class RangeIndex {
     return static_cast<std::size_t>(position - lo_) >> kLeafLog;
   }
   int Start(std::size_t leaf) const { return lo_ + (static_cast<int>(leaf) << kLeafLog); }
-  int End(std::size_t leaf) const { return Start(leaf) + kLeaf - 1; }
+  // The last position of a leaf, short of INT_MAX for the last leaf (which
+  // may run past the range anyway).
+  int End(std::size_t leaf) const {
+    const int start = Start(leaf);
+    return start + std::min(kLeaf - 1, INT_MAX - start);
+  }
   static int Offset(std::size_t lane) { return static_cast<int>(lane); }
 
   // The first entry over leaves a..z (a <= z) whose maximum reaches the pivot,
