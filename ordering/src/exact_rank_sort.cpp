@@ -563,19 +563,28 @@ void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> orde
   const int count = static_cast<int>(ranks.size());
   if (count < 2) return;
   const Arrays arrays{ranks.data(), order.data()};
-  Part whole{0, count - 1, kRankBadPasses, nullptr};
-  if (threads <= 1 || count < kRankThreadsMin) {
-    Sorter(arrays, nullptr).Sort(std::move(whole));
-    return;
+  const Sorter here(arrays, nullptr);
+  Part part{0, count - 1, kRankBadPasses, nullptr};
+  if (threads > 1) {
+    // Passes that leave one large part run here, with no thread started
+    // (nothing could share the work); the threads start at the first pass
+    // that leaves two parts large enough to share.
+    while (part.Size() >= kRankThreadsMin) {
+      Part other = here.Step(part);
+      if (part.Size() > other.Size()) std::swap(part, other);
+      if (part.Size() >= kRankParallelMin) {
+        TaskPool pool(threads);
+        const Sorter shared(arrays, &pool);
+        shared.Hand(std::move(part));
+        shared.Hand(std::move(other));
+        pool.Run();
+        return;
+      }
+      here.Sort(std::move(part));
+      part = std::move(other);
+    }
   }
-  // The first pass runs here, before any thread starts.
-  TaskPool pool(threads);
-  const Sorter sorter(arrays, &pool);
-  Part high = sorter.Step(whole);
-  for (Part* part : {&whole, &high}) {
-    if (part->Size() > 1) sorter.Hand(std::move(*part));
-  }
-  pool.Run();
+  here.Sort(std::move(part));
 }
 
 }  // namespace vesmarin::detail
