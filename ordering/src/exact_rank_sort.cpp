@@ -55,6 +55,22 @@ struct Arrays {
   }
 };
 
+// The steps of a pass from scans at i and j on: the pass itself over [i, j]
+// at first, or where the step-by-step scans would be after an exchange.
+PartitionEnds FinishPass(const Arrays& a, Rank pivot, int i, int j) {
+  const Rank* const rank = a.rank;
+  for (;;) {
+    while (rank[i] < pivot) ++i;
+    while (rank[j] > pivot) --j;
+    if (i <= j) {
+      a.Exchange(i, j);
+      ++i;
+      --j;
+    }
+    if (i > j) return {i, j};
+  }
+}
+
 // One partition pass over [l, r] that scans the ranks themselves. The left
 // scan's stops (ranks at or above the pivot's) and the right scan's (at or
 // below) are collected a block at a time from both ends and exchanged in pairs,
@@ -104,15 +120,27 @@ PartitionEnds PlainPass(const Arrays& a, int l, int r) {
     i = lowNext < lowCount ? lowBlock + lows[lowNext] : lowBlock;
     j = highNext < highCount ? highBlock - highs[highNext] : highBlock;
   }
+  return FinishPass(a, pivot, i, j);
+}
+
+// Sorts a short range [l, r] by the steps alone, on a stack of its own.
+void SortShort(const Arrays& a, int l, int r) {
+  struct Range {
+    int left;
+    int right;
+  };
+  Range pending[kRankShortMax / 2];  // right parts of two or more, disjoint
+  int waiting = 0;
   for (;;) {
-    while (rank[i] < pivot) ++i;
-    while (rank[j] > pivot) --j;
-    if (i <= j) {
-      a.Exchange(i, j);
-      ++i;
-      --j;
+    while (l < r) {
+      const PartitionEnds ends = FinishPass(a, a.rank[l + (r - l) / 2], l, r);
+      if (ends.i < r) pending[waiting++] = {ends.i, r};
+      r = ends.j;
     }
-    if (i > j) return {i, j};
+    if (waiting == 0) return;
+    --waiting;
+    l = pending[waiting].left;
+    r = pending[waiting].right;
   }
 }
 
@@ -175,17 +203,18 @@ inline std::size_t Highest(unsigned bits) {
 
 // Bounds on the ranks of the positions [lo, hi]: a leaf bounds kLeaf positions,
 // an entry of each level above bounds kFan entries of the level below, and the
-// top level is one group. A scan walks the positions of a leaf one by one and
-// compares a whole group of entries with the pivot at once.
+// top level is one group. A scan compares a leaf's positions, or a group's
+// entries, with the pivot all at once.
 //
-// The bounds need not be tight: every entry bounds its children, and every leaf
-// bounds its positions inside the range being sorted. An exchange only widens
-// the two leaves it writes to (the one that receives a rank at or below the
-// pivot lowers its minimum, the other raises its maximum); a bound gone loose
-// is tightened when it misleads a scan, which then costs one wasted descent.
-// What bounds positions outside the range does not matter, so the parts of a
-// range share one index on one thread and need no work between their passes.
-// The scans read ranks only inside [from, to].
+// An entry always holds the bounds of its children; a leaf's bounds may be
+// loose, but they always bound its positions inside the range being sorted.
+// An exchange widens the two leaves it writes to (the one that receives a rank
+// at or below the pivot lowers its minimum, the other raises its maximum) and
+// never narrows one: a bound gone loose is made exact when it misleads a scan,
+// which then costs one wasted descent. What bounds positions outside the range
+// does not matter, so the parts of a range share one index on one thread and
+// need no work between their passes. The scans read ranks only inside
+// [from, to].
 class RangeIndex {
  public:
   RangeIndex(const Rank* rank, int lo, int hi) : lo_(lo) {
@@ -224,19 +253,16 @@ class RangeIndex {
     for (std::size_t next = Leaf(from) + 1; next <= last;) {
       auto [level, e] = FirstReaching(next, last, pivot);
       if (level == kNone) return to + 1;
+      // An entry holds the bounds of its children, so only the entry of
+      // `to`, whose children past `to` do not count, can lack one that
+      // reaches the pivot.
       for (; level > 0; --level) {
         const std::size_t children = e * kFan;
         const std::size_t bound = std::min((last >> (kFanLog * (level - 1))) - children, kFan - 1);
         const unsigned found =
             AtLeast(&high_[levels_[level - 1] + children], pivot) & Lanes(0, bound);
-        if (found == 0) break;
+        if (found == 0) return to + 1;
         e = children + Lowest(found);
-      }
-      if (level > 0) {  // entry e bounds no child that reaches the pivot
-        if (e == last >> (kFanLog * level)) return to + 1;
-        Tighten(level, e);
-        next = (e + 1) << (kFanLog * level);
-        continue;
       }
       if (e < last || End(e) == to) {
         if (const unsigned found = AtLeast(rank + Start(e), pivot)) {
@@ -276,14 +302,8 @@ class RangeIndex {
         const std::size_t bound = first >> (kFanLog * (level - 1));
         const unsigned found = AtMost(&low_[levels_[level - 1] + children], pivot) &
                                Lanes(bound > children ? bound - children : 0, kFan - 1);
-        if (found == 0) break;
+        if (found == 0) return from - 1;
         e = children + Highest(found);
-      }
-      if (level > 0) {
-        if (e == first >> (kFanLog * level)) return from - 1;
-        Tighten(level, e);
-        end = e << (kFanLog * level);
-        continue;
       }
       if (e > first || Start(e) == from) {
         if (const unsigned found = AtMost(rank + Start(e), pivot)) {
@@ -335,7 +355,12 @@ class RangeIndex {
     return static_cast<std::size_t>(position - lo_) >> kLeafLog;
   }
   int Start(std::size_t leaf) const { return lo_ + (static_cast<int>(leaf) << kLeafLog); }
-  int End(std::size_t leaf) const { return Start(leaf) + kLeaf - 1; }
+  // The last position of a leaf, short of INT_MAX for the last leaf (which
+  // may run past the range anyway).
+  int End(std::size_t leaf) const {
+    const int start = Start(leaf);
+    return start + std::min(kLeaf - 1, INT_MAX - start);
+  }
   static int Offset(std::size_t lane) { return static_cast<int>(lane); }
 
   // The first entry over leaves a..z (a <= z) whose maximum reaches the pivot,
@@ -390,15 +415,8 @@ class RangeIndex {
     return true;
   }
 
-  // Tightens entry e of `level` and the entries above it.
-  void Tighten(std::size_t level, std::size_t e) {
-    while (level < levels_.size() && Join(level, e)) {
-      ++level;
-      e /= kFan;
-    }
-  }
-
-  // Makes a leaf whose positions all lie inside the range exact.
+  // Makes the bounds of a leaf whose positions all lie inside the range
+  // exact, and those of the entries above it.
   void TightenLeaf(const Rank* rank, std::size_t leaf) {
     Rank low = kNoLow;
     Rank high = 0;
@@ -408,7 +426,11 @@ class RangeIndex {
     }
     low_[leaf] = low;
     high_[leaf] = high;
-    Tighten(1, leaf / kFan);
+    std::size_t e = leaf;
+    for (std::size_t level = 1; level < levels_.size(); ++level) {
+      e /= kFan;
+      if (!Join(level, e)) break;
+    }
   }
 
   int lo_;
@@ -493,6 +515,10 @@ class Sorter {
     std::vector<Part> pending;
     for (;;) {
       while (part.left < part.right) {
+        if (part.Size() <= kRankShortMax) {
+          SortShort(arrays_, part.left, part.right);
+          break;
+        }
         Part other = Step(part);
         // The smaller part goes first (or to another thread), the larger one
         // waits: at most log2 n parts wait here.
@@ -537,19 +563,28 @@ void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> orde
   const int count = static_cast<int>(ranks.size());
   if (count < 2) return;
   const Arrays arrays{ranks.data(), order.data()};
-  Part whole{0, count - 1, kRankBadPasses, nullptr};
-  if (threads <= 1 || count < kRankThreadsMin) {
-    Sorter(arrays, nullptr).Sort(std::move(whole));
-    return;
+  const Sorter here(arrays, nullptr);
+  Part part{0, count - 1, kRankBadPasses, nullptr};
+  if (threads > 1) {
+    // Passes that leave one large part run here, with no thread started
+    // (nothing could share the work); the threads start at the first pass
+    // that leaves two parts large enough to share.
+    while (part.Size() >= kRankThreadsMin) {
+      Part other = here.Step(part);
+      if (part.Size() > other.Size()) std::swap(part, other);
+      if (part.Size() >= kRankParallelMin) {
+        TaskPool pool(threads);
+        const Sorter shared(arrays, &pool);
+        shared.Hand(std::move(part));
+        shared.Hand(std::move(other));
+        pool.Run();
+        return;
+      }
+      here.Sort(std::move(part));
+      part = std::move(other);
+    }
   }
-  // The first pass runs here, before any thread starts.
-  TaskPool pool(threads);
-  const Sorter sorter(arrays, &pool);
-  Part high = sorter.Step(whole);
-  for (Part* part : {&whole, &high}) {
-    if (part->Size() > 1) sorter.Hand(std::move(*part));
-  }
-  pool.Run();
+  here.Sort(std::move(part));
 }
 
 }  // namespace vesmarin::detail

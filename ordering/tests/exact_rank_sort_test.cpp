@@ -5,110 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <ostream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "antiquicksort.h"
+#include "fast_antiquicksort.h"
+#include "rank_shapes.h"
 #include "vesmarin/detail/quicksort.h"
 
 namespace vesmarin::detail {
 namespace {
 
-using Ranks = std::vector<std::uint32_t>;
-
-// Values to ranks 0..groups-1, equal values sharing a rank.
-Ranks Dense(const std::vector<std::uint64_t>& values) {
-  std::vector<std::uint64_t> distinct = values;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  Ranks ranks;
-  for (const std::uint64_t value : values) {
-    ranks.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin()));
-  }
-  return ranks;
-}
-
-using Shape = std::vector<std::uint64_t> (*)(std::size_t count, std::mt19937_64& random);
-
-// About 15 % of the ranks shared by two or three entries, as case and
-// leading-zero variants of names make them.
-std::vector<std::uint64_t> FewTies(std::size_t count, std::mt19937_64& random) {
-  std::vector<std::uint64_t> values;
-  for (std::uint64_t value = 0; values.size() < count; ++value) {
-    const std::size_t copies = random() % 100 < 7 ? 2 + random() % 2 : 1;
-    for (std::size_t k = 0; k < copies && values.size() < count; ++k) values.push_back(value);
-  }
-  std::shuffle(values.begin(), values.end(), random);
-  return values;
-}
-
-std::vector<std::uint64_t> ManyTies(std::size_t count, std::mt19937_64& random) {
-  std::vector<std::uint64_t> values(count);
-  for (std::uint64_t& value : values) value = random() % (count / 8 + 1);
-  return values;
-}
-
-std::vector<std::uint64_t> AllEqual(std::size_t count, std::mt19937_64&) {
-  return std::vector<std::uint64_t>(count, 7);
-}
-
-std::vector<std::uint64_t> SortedPairs(std::size_t count, std::mt19937_64&) {
-  std::vector<std::uint64_t> values(count);
-  for (std::size_t k = 0; k < count; ++k) values[k] = k / 2;
-  return values;
-}
-
-std::vector<std::uint64_t> ReversePairs(std::size_t count, std::mt19937_64&) {
-  std::vector<std::uint64_t> values(count);
-  for (std::size_t k = 0; k < count; ++k) values[k] = (count - k) / 2;
-  return values;
-}
-
-// 0, 1, ..., m - 1, m - 1, ..., 1, 0: the middle pivot meets the largest rank
-// again and again, and each pass splits off two.
-std::vector<std::uint64_t> OrganPipe(std::size_t count, std::mt19937_64&) {
-  std::vector<std::uint64_t> values(count);
-  for (std::size_t k = 0; k < count; ++k) values[k] = std::min(k, count - 1 - k);
-  return values;
-}
-
-// The same with every rank shared by six entries: passes that split off little
-// and passes that exchange many in turn.
-std::vector<std::uint64_t> OrganPipeTies(std::size_t count, std::mt19937_64& random) {
-  std::vector<std::uint64_t> values = OrganPipe(count, random);
-  for (std::uint64_t& value : values) value /= 3;
-  return values;
-}
-
-std::vector<std::uint64_t> Sawtooth(std::size_t count, std::mt19937_64&) {
-  std::vector<std::uint64_t> values(count);
-  for (std::size_t k = 0; k < count; ++k) values[k] = k % 61;
-  return values;
-}
-
-// The input on which the quicksort partitions as unevenly as it can.
-std::vector<std::uint64_t> Adversary(std::size_t count, std::mt19937_64&) {
-  const testing::Adversary adversary = testing::AntiQuicksort(static_cast<int>(count));
-  return {adversary.values.begin(), adversary.values.end()};
-}
-
-std::vector<std::uint64_t> AdversaryPairs(std::size_t count, std::mt19937_64& random) {
-  std::vector<std::uint64_t> values = Adversary(count, random);
-  for (std::uint64_t& value : values) value /= 2;
-  return values;
-}
+using testing::Ranks;
+using testing::RankShape;
 
 struct RankCase {
   std::string label;
-  Shape shape;
+  RankShape shape;
   std::size_t count;
   unsigned threads;
 };
@@ -128,31 +46,36 @@ constexpr std::size_t kOrganIndexed = kRankIndexMin + 2 * (kRankBadPasses + 1);
 // Each shape at its sizes, on one thread and, from kRankThreadsMin ranks on,
 // on several.
 std::vector<RankCase> Cases() {
+  const std::size_t brief = kRankShortMax;
   const std::size_t scan = kRankBlockScanMin;
   const std::size_t index = kRankIndexMin;
   const std::size_t cut = kRankParallelMin;
   const std::size_t threads = kRankThreadsMin;
   struct ShapeSizes {
     const char* name;
-    Shape shape;
+    RankShape shape;
     std::vector<std::size_t> sizes;
   };
   const std::vector<ShapeSizes> shapes = {
       {"FewTies",
-       FewTies,
-       {0, 1, 2, 3, scan - 1, scan, 1000, cut + 1, threads - 1, threads, 100'000}},
-      {"ManyTies", ManyTies, {scan - 1, scan, index + 1, 5000, threads, 100'000}},
-      {"AllEqual", AllEqual, {scan - 1, scan, 1000, threads}},
-      {"SortedPairs", SortedPairs, {scan, 1000, threads}},
-      {"ReversePairs", ReversePairs, {scan, 1001, threads}},
+       testing::FewTies,
+       {0, 1, 2, 3, brief, brief + 1, scan - 1, scan, 1000, cut + 1, threads - 1, threads,
+        100'000}},
+      {"ManyTies", testing::ManyTies, {scan - 1, scan, index + 1, 5000, threads, 100'000}},
+      {"AllEqual", testing::AllEqual, {brief, brief + 1, scan - 1, scan, 1000, threads}},
+      {"SortedPairs", testing::SortedPairs, {scan, 1000, threads}},
+      {"ReversePairs", testing::ReversePairs, {scan, 1001, threads}},
       {"OrganPipe",
-       OrganPipe,
-       {0, 1, 2, 3, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000, cut + 1,
-        threads + 1}},
-      {"OrganPipeTies", OrganPipeTies, {1000, 3000, threads}},
-      {"Sawtooth", Sawtooth, {scan, 5000, threads}},
-      {"Adversary", Adversary, {kOrganIndexed - 1, kOrganIndexed, 3000, threads}},
-      {"AdversaryPairs", AdversaryPairs, {1000, 3001}},
+       testing::OrganPipe,
+       {0, 1, 2, 3, brief, brief + 1, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000,
+        cut + 1, threads + 1}},
+      {"OrganPipeTies", testing::OrganPipeTies, {1000, 3000, threads}},
+      {"Valley", testing::Valley, {kOrganIndexed - 2, kOrganIndexed, 3000, threads + 1}},
+      {"NoisyOrganPipe", testing::NoisyOrganPipe, {1000, 3000, 20'000, threads}},
+      {"OrganPipes", testing::OrganPipes, {3000, 20'000, threads}},
+      {"Sawtooth", testing::Sawtooth, {scan, 5000, threads}},
+      {"Adversary", testing::QuickSortAdversary, {kOrganIndexed - 1, kOrganIndexed, 3000, threads}},
+      {"AdversaryPairs", testing::QuickSortAdversaryPairs, {1000, 3001}},
   };
   std::vector<RankCase> cases;
   for (const ShapeSizes& s : shapes) {
@@ -171,8 +94,7 @@ std::vector<RankCase> Cases() {
 class ExactRankSortTest : public ::testing::TestWithParam<RankCase> {};
 
 TEST_P(ExactRankSortTest, LeavesRanksAndOrderAsTheQuickSortDoes) {
-  std::mt19937_64 random(GetParam().count);
-  const Ranks input = Dense(GetParam().shape(GetParam().count, random));
+  const Ranks input = GetParam().shape(GetParam().count, GetParam().count);
   Ranks order(input.size());
   std::iota(order.begin(), order.end(), 0u);
 
@@ -198,6 +120,19 @@ TEST_P(ExactRankSortTest, LeavesRanksAndOrderAsTheQuickSortDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ExactRankSortTest, ::testing::ValuesIn(Cases()), CaseName);
+
+class FastAntiQuicksortTest : public ::testing::TestWithParam<int> {};
+
+// The adversary of the large cases, against the one built by the sort itself.
+TEST_P(FastAntiQuicksortTest, BuildsTheSameAdversaryAsTheSortItself) {
+  const testing::Adversary slow = testing::AntiQuicksort(GetParam());
+  const testing::Adversary fast = testing::FastAntiQuicksort(GetParam());
+  EXPECT_EQ(fast.values, slow.values);
+  EXPECT_EQ(fast.comparisons, slow.comparisons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FastAntiQuicksortTest,
+                         ::testing::Values(0, 1, 2, 3, 4, 17, 266, 1000, 3001));
 
 TEST(ExactRankSortInputTest, RefusesSpansOfDifferentLengths) {
   Ranks ranks{1, 0};

@@ -8,6 +8,8 @@
 namespace vesmarin::detail {
 
 // Sizes at which ExactRankSort changes how it works.
+// Ranges up to this size are sorted by the steps alone, with no bookkeeping.
+inline constexpr int kRankShortMax = 32;
 // A plain pass over this many ranks or more scans them in blocks.
 inline constexpr int kRankBlockScanMin = 128;
 // A range this large or larger may be indexed, after kRankBadPasses + 1 plain
@@ -22,7 +24,9 @@ inline constexpr int kRankThreadsMin = 1 << 15;
 // Reorders ranks[0..n-1] by exactly the steps of QuickSort(0, n - 1, compare,
 // exchange) of quicksort.h, where compare(i, p) is the sign of ranks[i] -
 // ranks[p] and exchange(i, j) swaps ranks[i] with ranks[j] and order[i] with
-// order[j]. Both spans end up as QuickSort leaves them, on every input.
+// order[j]. Both spans end up as QuickSort leaves them, on every input, in
+// O(n log² n) time and O(n) memory (O(n log n) on ordinary input). The ranks
+// may be any values; equal ones tie.
 //
 // A pass over a range scans for the next rank at or above the pivot's (and at
 // or below it from the right); where passes keep splitting off almost nothing,
