@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "cli_errors.h"
 #include "vesmarin/detail/slices.h"
@@ -16,6 +17,8 @@ namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
+// A file is read by several threads from this many bytes a thread on.
+constexpr std::size_t kParallelReadShare = 8 << 20;
 // Below this many bytes one thread reads the names faster than several.
 constexpr std::size_t kParallelSplitSize = 1 << 20;
 
@@ -90,7 +93,38 @@ std::size_t LineAt(std::string_view text, std::size_t offset, Separator separato
 
 }  // namespace
 
-bool AppendInput(const std::string& path, TextBuffer& text, Separator separator) {
+// Reads `size` bytes of a regular file from offset `base` into `room` on up to
+// `threads` threads, each its own share with pread, so that the copies and
+// the first touches of the buffer's pages run side by side. Returns how many
+// bytes lie there without a gap: fewer when the file has shrunk meanwhile.
+std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t size, off_t base,
+                       unsigned threads) {
+  const unsigned shares = static_cast<unsigned>(
+      std::clamp<std::size_t>(size / kParallelReadShare, 1, std::max(threads, 1u)));
+  std::vector<std::size_t> got(shares, 0);
+  std::vector<int> errors(shares, 0);
+  detail::RunSlices(shares, [&](unsigned share) {
+    const std::size_t begin = size * share / shares;
+    const std::size_t end = size * (share + 1) / shares;
+    while (begin + got[share] < end) {
+      const ssize_t part = ::pread(fd, room + begin + got[share], end - begin - got[share],
+                                   base + static_cast<off_t>(begin + got[share]));
+      if (part < 0 && errno == EINTR) continue;
+      if (part < 0) errors[share] = errno;
+      if (part <= 0) break;
+      got[share] += static_cast<std::size_t>(part);
+    }
+  });
+  std::size_t whole = 0;
+  for (unsigned share = 0; share < shares; ++share) {
+    if (errors[share] != 0) Fail(path, errors[share]);
+    whole += got[share];
+    if (got[share] < size * (share + 1) / shares - size * share / shares) break;
+  }
+  return whole;
+}
+
+bool AppendInput(const std::string& path, TextBuffer& text, Separator separator, unsigned threads) {
   int fd = STDIN_FILENO;
   if (path != "-") {
     do {
@@ -99,15 +133,38 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator)
     if (fd < 0) Fail(path, errno);
   }
   const Descriptor input(fd);
-  // A regular file's size is known: room for it is made once.
+  // A regular file's size is known: room for it is made once, and a large
+  // one is read in shares from where its offset stands.
   struct stat status {};
   std::size_t expected = kReadSize;
-  if (::fstat(input.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    expected = static_cast<std::size_t>(status.st_size) + 1;
+  off_t base = -1;
+  if (::fstat(input.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    base = ::lseek(input.Get(), 0, SEEK_CUR);
+    if (base >= 0 && status.st_size > base) {
+      expected = static_cast<std::size_t>(status.st_size - base) + 1;
+    }
   }
-  text.Room(expected);
+  char* start = text.Room(expected);
+  std::size_t ahead = 0;  // bytes read by ReadShares, not yet looked at
+  if (base >= 0 && expected > kParallelReadShare && threads > 1) {
+    ahead = ReadShares(input.Get(), path, start, expected - 1, base, threads);
+    // Reading goes on where the shares end, as it would have from the start.
+    if (::lseek(input.Get(), base + static_cast<off_t>(ahead), SEEK_SET) < 0) Fail(path, errno);
+  }
   for (;;) {
     char* room = text.Room(text.RoomLeft() > 0 ? 1 : kReadSize);
+    if (ahead > 0) {
+      const std::size_t bytes = ahead;
+      ahead = 0;
+      if (separator == Separator::kLineEnd) {
+        if (const void* nul = std::memchr(room, '\0', bytes)) {
+          text.Commit(static_cast<std::size_t>(static_cast<const char*>(nul) - room));
+          return true;
+        }
+      }
+      text.Commit(bytes);
+      continue;
+    }
     const ssize_t got = ::read(input.Get(), room, text.RoomLeft());
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -126,11 +183,12 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator)
   }
 }
 
-void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input) {
+void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input,
+                unsigned threads) {
   const std::vector<std::string> standardInput{"-"};
   for (const std::string& path : paths.empty() ? standardInput : paths) {
     const std::size_t begin = input.bytes.Size();
-    const bool nul = AppendInput(path, input.bytes, separator);
+    const bool nul = AppendInput(path, input.bytes, separator, threads);
     input.files.push_back({path, begin, input.bytes.Size()});
     if (nul) {
       const std::string_view bytes = input.Text().substr(begin);

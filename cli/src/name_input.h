@@ -31,13 +31,16 @@ struct InputText {
 // Appends every byte of `path` to `text` ("-" is standard input). With
 // kLineEnd, reading stops at a NUL byte, which no name holds there, and true
 // is returned; the bytes before it are kept. Throws InputError "PATH: reason"
-// when the file cannot be opened or read.
-bool AppendInput(const std::string& path, TextBuffer& text, Separator separator);
+// when the file cannot be opened or read. A large regular file is read by up
+// to `threads` threads.
+bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
+                 unsigned threads = 1);
 
 // Reads the files one after another into `input` (no file at all reads
 // standard input). With kLineEnd a NUL byte is an error, InputError
 // "FILE:LINE: a NUL byte in a name (use -z for NUL-separated names)".
-void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input);
+void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input,
+                unsigned threads = 1);
 
 // The names of the input as views into its text. A separator at the very end
 // of a file adds no empty name, and each file's last name ends where the file

@@ -9,10 +9,6 @@
 
 namespace vesmarin::cli {
 
-// Asks the system to back [data, data + size) with large pages where it can,
-// which saves most page faults while the buffer fills; only a hint.
-void AdviseLargePages(void* data, std::size_t size) noexcept;
-
 class TextBuffer {
  public:
   TextBuffer() = default;
@@ -33,7 +29,6 @@ class TextBuffer {
       if (grown == nullptr) throw std::bad_alloc();
       data_ = static_cast<char*>(grown);
       capacity_ = capacity;
-      AdviseLargePages(data_, capacity_);
     }
     return data_ + size_;
   }
