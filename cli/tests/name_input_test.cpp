@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +112,34 @@ TEST(SplitNamesFilesTest, NulSeparatedNames) {
   for (const unsigned threads : {1u, 8u}) {
     EXPECT_EQ(Strings(SplitNames(input, Separator::kNul, threads)), expected) << threads;
   }
+}
+
+// A file large enough to be read in shares by several threads: its bytes
+// whole and in order, also from standard input whose offset is past the start.
+TEST(AppendInputTest, LargeFilesReadInSharesKeepEveryByte) {
+  std::string bytes;
+  std::mt19937_64 random(9);
+  while (bytes.size() < (40u << 20)) bytes += static_cast<char>('a' + random() % 26);
+  bytes[(17u << 20) + 5] = '\n';
+  const std::string path = ::testing::TempDir() + "append_input_large.txt";
+  std::ofstream(path, std::ios::binary) << bytes;
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    TextBuffer text;
+    EXPECT_FALSE(AppendInput(path, text, Separator::kLineEnd, threads));
+    EXPECT_TRUE(text.View() == bytes) << threads << " threads";
+  }
+  const int saved = ::dup(STDIN_FILENO);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 1000, SEEK_SET), 1000);
+  ::dup2(fd, STDIN_FILENO);
+  TextBuffer text;
+  AppendInput("-", text, Separator::kLineEnd, 8);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(fd);
+  ::close(saved);
+  EXPECT_TRUE(text.View() == std::string_view(bytes).substr(1000)) << "from offset 1000";
+  std::remove(path.c_str());
 }
 
 struct PlaceCase {
