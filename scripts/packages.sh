@@ -1,14 +1,22 @@
 # Debian packages the project needs, and a function that installs the missing
 # ones. Sourced by the scripts beside it.
 
-# To build and start the window program.
-VESMARIN_RUN_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
-  qt6-base-dev-tools fonts-liberation2)
+# To build the programs (rsvg-convert draws the desktop's icons), as
+# debian/control's Build-Depends also say.
+VESMARIN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
+  qt6-base-dev-tools librsvg2-bin)
+# To build and start the window program (its layout's Arial is Liberation Sans).
+VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb,
 # bare and under the openbox window manager, and clicks and types with xdotool;
-# mandoc checks the man page; locales makes a Latin-1 locale for a tool test).
+# mandoc checks the man pages, appstreamcli and desktop-file-validate the
+# desktop metadata; locales makes a Latin-1 locale for a tool test).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox xdotool mandoc locales)
+  xvfb xauth x11-utils openbox xdotool mandoc locales appstream desktop-file-utils)
+# To build the Debian packages and check them (scripts/package.sh): the build
+# packages, debhelper and lintian, and Xvfb and the X tools to see the window.
+VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" dpkg-dev debhelper lintian
+  xvfb xauth x11-utils)
 # To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
 # locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the

@@ -8,11 +8,12 @@
 # on the command line are not read, a pasted name of a million digits leaves
 # the window usable, and the program ends with exit code 1 when the display
 # goes away. The screenshots stay in OUTPUT-DIR.
-# Usage: end_to_end_xvfb.sh BUILD-DIR OUTPUT-DIR HELPER-DIR
+# Usage: end_to_end_xvfb.sh BUILD-DIR OUTPUT-DIR HELPER-DIR APP-ID
 # HELPER-DIR holds vesmarin_grab_screen, vesmarin_measure_controls and
-# vesmarin_hold_clipboard. Exits 77 (skipped) when a tool is not installed.
+# vesmarin_hold_clipboard; APP-ID names the desktop file and the icons.
+# Exits 77 (skipped) when a tool is not installed.
 set -euo pipefail
-build=$1 out=$2 helpers=$3
+build=$1 out=$2 helpers=$3 app_id=$4
 
 for tool in Xvfb xwininfo xprop xdotool openbox; do
   if ! command -v "$tool" >/dev/null; then
@@ -30,8 +31,8 @@ rm -rf "$out"
 mkdir -p "$out"
 prefix=$out/install
 cmake --install "$build" --prefix "$prefix" --component vesmarin_app >"$out/install.log"
-for file in bin/vesmarin share/applications/vesmarin.desktop \
-  share/icons/hicolor/32x32/apps/vesmarin.png; do
+for file in bin/vesmarin share/applications/"$app_id".desktop \
+  share/icons/hicolor/32x32/apps/"$app_id".png; do
   [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed" >&2; exit 1; }
 done
 

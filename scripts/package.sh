@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the Debian packages vesmarin and vesmarin-sort into build/packages
+# from a copy of the source tree (build/package-source, so that the tree and
+# its build folders stay as they are), runs lintian on them, then checks them
+# on this machine: installs them with apt-get, sorts a few names with
+# vesmarin-sort, starts vesmarin under Xvfb until its window shows, ends it
+# and purges both packages again.
+# Usage: scripts/package.sh [--no-check]
+#   --no-check  build and lint only: install nothing
+# The package build runs no tests (DEB_BUILD_OPTIONS=nocheck and the nocheck
+# build profile; scripts/test.sh runs them) and makes no -dbgsym packages
+# (noautodbgsym), so that build/packages holds the two to install.
+# VESMARIN_BUILD_JOBS caps the build's parallel jobs (default: every core).
+# Installing needs root, or sudo. Exits non-zero on any failure, lintian's
+# errors and warnings included.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+check=1
+case "${1:-}" in
+  --no-check) check=0 ;;
+  -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+  "") ;;
+  *) echo "Unknown option $1" >&2; exit 2 ;;
+esac
+
+ensure_packages "${VESMARIN_PACKAGE_PACKAGES[@]}"
+
+version=$(dpkg-parsechangelog -S Version)
+out=$PWD/build/packages
+work=$PWD/build/package-source
+source_dir=$work/vesmarin-$version
+rm -rf "$work" "$out"
+mkdir -p "$source_dir" "$out"
+
+# The files git knows of, as they stand in the working tree (outside a git
+# checkout, everything but build/ and .git).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null --files-from=- -cf - | tar -xf - -C "$source_dir"
+else
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$source_dir"
+fi
+
+echo "Building the packages of Vesmarin $version (log: build/packages/build.log)"
+if ! (cd "$source_dir" &&
+  DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${VESMARIN_BUILD_JOBS:-$(nproc)}" \
+    dpkg-buildpackage -us -uc -b -Pnocheck) >"$out/build.log" 2>&1; then
+  tail -n 60 "$out/build.log" >&2
+  echo "FAIL: the package build failed" >&2
+  exit 1
+fi
+mv "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
+rm -rf "$work"
+ls -l "$out"/*.deb
+
+changes=$(echo "$out"/*.changes)
+echo "lintian $(basename "$changes"):"
+lintian --fail-on error,warning --display-info "$changes"
+echo "lintian: no errors or warnings"
+
+[ "$check" -eq 1 ] || exit 0
+exec bash scripts/package_check.sh "$out" "$version"

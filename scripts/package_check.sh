@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Checks the built Debian packages on this machine: what each holds, that
+# vesmarin-sort needs no Qt, then installs both with apt-get, runs
+# vesmarin-sort --version and sorts a few names, starts vesmarin under Xvfb
+# until its window shows, ends it by SIGTERM (exit status 0) and purges both
+# packages, also when a check fails. Run by scripts/package.sh.
+# Usage: scripts/package_check.sh PACKAGE-DIR VERSION
+set -euo pipefail
+dir=$1 version=$2
+vesmarin_deb=$dir/vesmarin_${version}_$(dpkg --print-architecture).deb
+sort_deb=$dir/vesmarin-sort_${version}_$(dpkg --print-architecture).deb
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    fail "installing the packages needs root or sudo"
+  fi
+}
+
+# What each package holds, beside its copyright file and changelog.
+contents() {
+  dpkg-deb --fsys-tarfile "$1" | tar -t | sed 's|^\./|/|' | grep -v '/$' |
+    grep -v '^/usr/share/doc/' | sort
+}
+expect_contents() {
+  local deb=$1 listed
+  shift
+  listed=$(contents "$deb")
+  for pattern in "$@"; do
+    grep -qx -- "$pattern" <<<"$listed" || fail "$(basename "$deb") has no $pattern"
+  done
+  if [ "$(wc -l <<<"$listed")" -ne $# ]; then
+    printf '%s\n' "$listed" >&2
+    fail "$(basename "$deb") holds other files than the $# expected"
+  fi
+}
+icons=/usr/share/icons/hicolor
+expect_contents "$vesmarin_deb" /usr/bin/vesmarin /usr/share/man/man1/vesmarin.1.gz \
+  '/usr/share/applications/.*\.vesmarin\.desktop' '/usr/share/metainfo/.*\.vesmarin\.metainfo\.xml' \
+  "$icons/scalable/apps/.*\.vesmarin\.svg" \
+  "$icons/16x16/apps/.*\.png" "$icons/22x22/apps/.*\.png" "$icons/24x24/apps/.*\.png" \
+  "$icons/32x32/apps/.*\.png" "$icons/48x48/apps/.*\.png" "$icons/64x64/apps/.*\.png" \
+  "$icons/128x128/apps/.*\.png" "$icons/256x256/apps/.*\.png"
+expect_contents "$sort_deb" /usr/bin/vesmarin-sort /usr/share/man/man1/vesmarin-sort.1.gz \
+  /usr/share/bash-completion/completions/vesmarin-sort
+depends=$(dpkg-deb -f "$sort_deb" Depends)
+if grep -qi 'qt' <<<"$depends"; then
+  fail "vesmarin-sort depends on Qt: $depends"
+fi
+echo "vesmarin-sort depends on: $depends"
+
+workdir=$(mktemp -d)
+xvfb_pid= app_pid= installed=0
+cleanup() {
+  local status=$?
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ "$installed" -eq 1 ]; then
+    as_root apt-get purge -y -q vesmarin vesmarin-sort >"$workdir/purge.log" 2>&1 ||
+      { cat "$workdir/purge.log" >&2; status=1; }
+    for program in /usr/bin/vesmarin /usr/bin/vesmarin-sort; do
+      [ ! -e "$program" ] || { echo "FAIL: $program is still there after the purge" >&2; status=1; }
+    done
+    [ "$status" -eq 0 ] && echo "purged vesmarin and vesmarin-sort"
+  fi
+  rm -rf "$workdir"
+  exit "$status"
+}
+trap cleanup EXIT
+
+installed=1
+as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" >"$workdir/install.log" 2>&1 ||
+  { cat "$workdir/install.log" >&2; fail "apt-get install of the packages failed"; }
+echo "installed vesmarin and vesmarin-sort $version"
+
+# The tool: its version, and names in the natural order, the first number by
+# its value and letter case ignored.
+/usr/bin/vesmarin-sort --version >"$workdir/version"
+grep -q "^vesmarin-sort (Vesmarin) $version\$" "$workdir/version" &&
+  grep -q '^License MIT' "$workdir/version" ||
+  { cat "$workdir/version" >&2; fail "vesmarin-sort --version does not name $version and the licence"; }
+sorted=$(printf 'A100A.gif\nA10.gif\nA2.gif\na1.gif\nA11.gif\n' | /usr/bin/vesmarin-sort | tr '\n' ' ')
+[ "$sorted" = "a1.gif A2.gif A10.gif A11.gif A100A.gif " ] ||
+  fail "vesmarin-sort gave $sorted"
+echo "vesmarin-sort: $sorted"
+
+# The window, on a display of its own.
+exec 3> >(cat >"$workdir/display")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$workdir/display" ] && break
+  sleep 0.1
+done
+[ -s "$workdir/display" ] || { cat "$workdir/xvfb.log" >&2; fail "Xvfb did not start"; }
+mkdir -m 700 "$workdir/runtime"
+DISPLAY=:$(head -n1 "$workdir/display") XDG_RUNTIME_DIR=$workdir/runtime QT_QPA_PLATFORM=xcb \
+  /usr/bin/vesmarin >"$workdir/vesmarin.log" 2>&1 &
+app_pid=$!
+shown=0
+for _ in $(seq 300); do
+  if DISPLAY=:$(head -n1 "$workdir/display") xwininfo -name Vesmarin 2>/dev/null |
+    grep -q IsViewable; then
+    shown=1
+    break
+  fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$shown" -eq 1 ] || { cat "$workdir/vesmarin.log" >&2; fail "vesmarin showed no window titled Vesmarin"; }
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || { cat "$workdir/vesmarin.log" >&2; fail "vesmarin ended with status $status on SIGTERM"; }
+echo "vesmarin showed its window and ended with status 0 on SIGTERM"
