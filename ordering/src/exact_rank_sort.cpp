@@ -30,8 +30,8 @@ namespace {
 
 using Rank = std::uint32_t;
 
-// Positions per leaf of the index, walked one by one by a scan; entries per
-// group of a level above, compared with the pivot all at once.
+// Positions per leaf of the index, and entries per group of a level above:
+// a scan compares either with the pivot all at once.
 constexpr int kLeafLog = 4;
 constexpr int kLeaf = 1 << kLeafLog;
 constexpr int kFanLog = 4;

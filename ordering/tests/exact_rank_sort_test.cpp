@@ -44,7 +44,8 @@ std::string CaseName(const ::testing::TestParamInfo<RankCase>& info) {
 constexpr std::size_t kOrganIndexed = kRankIndexMin + 2 * (kRankBadPasses + 1);
 
 // Each shape at its sizes, on one thread and, from kRankThreadsMin ranks on,
-// on several.
+// on several: degenerate inputs keep to the calling thread, the others share
+// their parts.
 std::vector<RankCase> Cases() {
   const std::size_t brief = kRankShortMax;
   const std::size_t scan = kRankBlockScanMin;
@@ -70,9 +71,11 @@ std::vector<RankCase> Cases() {
        {0, 1, 2, 3, brief, brief + 1, kOrganIndexed - 2, kOrganIndexed, kOrganIndexed + 1, 3000,
         cut + 1, threads + 1}},
       {"OrganPipeTies", testing::OrganPipeTies, {1000, 3000, threads}},
-      {"Valley", testing::Valley, {kOrganIndexed - 2, kOrganIndexed, 3000, threads + 1}},
-      {"NoisyOrganPipe", testing::NoisyOrganPipe, {1000, 3000, 20'000, threads}},
-      {"OrganPipes", testing::OrganPipes, {3000, 20'000, threads}},
+      // From about 10^5 on these split into parts that go to other threads
+      // with an index of four levels, and cost the quicksort little.
+      {"Valley", testing::Valley, {kOrganIndexed - 2, kOrganIndexed, 3000, threads + 1, 100'000}},
+      {"NoisyOrganPipe", testing::NoisyOrganPipe, {1000, 3000, 20'000, threads, 100'000}},
+      {"OrganPipes", testing::OrganPipes, {3000, 20'000, threads, 100'000}},
       {"Sawtooth", testing::Sawtooth, {scan, 5000, threads}},
       {"Adversary", testing::QuickSortAdversary, {kOrganIndexed - 1, kOrganIndexed, 3000, threads}},
       {"AdversaryPairs", testing::QuickSortAdversaryPairs, {1000, 3001}},
