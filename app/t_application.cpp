@@ -35,7 +35,9 @@ TApplication::TApplication(std::unique_ptr<Start> start)
   setApplicationVersion(QStringLiteral(VESMARIN_VERSION));
   setOrganizationName(QStringLiteral(VESMARIN_ORGANISATION));
   setProperty("description", QStringLiteral(VESMARIN_DESCRIPTION));
-  setDesktopFileName(QStringLiteral("vesmarin"));
+  // The desktop file is named by the application id, so that a Wayland
+  // compositor finds it for the window.
+  setDesktopFileName(QStringLiteral(VESMARIN_APP_ID));
 }
 
 TApplication::~TApplication() = default;
