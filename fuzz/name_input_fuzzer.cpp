@@ -207,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cli::InputText input;
   if (!CheckReading(contents, separator, input)) return 0;
 
-  const std::vector<std::string_view> names = cli::SplitNames(input, separator, threads);
+  const cli::NameViews views = cli::SplitNames(input, separator, threads);
+  const std::span<const std::string_view> names = views.View();
   if (std::vector<std::string>(names.begin(), names.end()) != ExpectedNames(contents, separator)) {
     Fail("the tool read " + std::to_string(names.size()) + " names, not the files' own");
   }

@@ -188,7 +188,8 @@ int Run(const Options& options) {
 
   InputText input;
   ReadInputs(options.files, separator, input);
-  const std::vector<std::string_view> names = SplitNames(input, separator, cores);
+  const NameViews views = SplitNames(input, separator, cores);
+  const std::span<const std::string_view> names = views.View();
   if (options.check != Check::kNone) return CheckOrder(options, input, names, separator, compare);
 
   const NameSortSettings settings{cores, options.stable, numbers};

@@ -198,8 +198,7 @@ void ReadInputs(const std::vector<std::string>& paths, Separator separator, Inpu
   }
 }
 
-std::vector<std::string_view> SplitNames(const InputText& input, Separator separator,
-                                         unsigned threads) {
+NameViews SplitNames(const InputText& input, Separator separator, unsigned threads) {
   const std::string_view text = input.Text();
   const char cut = separator == Separator::kNul ? '\0' : '\n';
   // Slices [cuts[k], cuts[k + 1]) lie within one file each.
@@ -229,12 +228,12 @@ std::vector<std::string_view> SplitNames(const InputText& input, Separator separ
     firsts[slice + 1] = count;
   });
   for (unsigned slice = 0; slice < slices; ++slice) firsts[slice + 1] += firsts[slice];
-  std::vector<std::string_view> names(firsts.back());
+  NameViews names(firsts.back());
   detail::RunSlices(slices, [&](unsigned slice) {
     const std::string_view piece = part(slice);
     std::size_t next = firsts[slice];
     ForEachName(piece, separator, [&](std::size_t begin, std::size_t end) {
-      names[next++] = piece.substr(begin, end - begin);
+      names.Place(next++, piece.substr(begin, end - begin));
     });
   });
   return names;

@@ -2,8 +2,12 @@
 // view of every name in it.
 #pragma once
 
+#include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text_buffer.h"
@@ -42,13 +46,42 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
 void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input,
                 unsigned threads = 1);
 
+// Views of names in storage of their own, made without first zero-filling it
+// (at 10^7 names that alone is 160 MB written by one thread).
+class NameViews {
+ public:
+  explicit NameViews(std::size_t count)
+      : views_(count > 0 ? std::allocator<std::string_view>().allocate(count) : nullptr),
+        count_(count) {}
+  ~NameViews() {
+    if (views_ != nullptr) std::allocator<std::string_view>().deallocate(views_, count_);
+  }
+  NameViews(NameViews&& other) noexcept
+      : views_(std::exchange(other.views_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+  NameViews(const NameViews&) = delete;
+  NameViews& operator=(const NameViews&) = delete;
+  NameViews& operator=(NameViews&&) = delete;
+
+  // Puts the view at `k`, which no view occupies yet.
+  void Place(std::size_t k, std::string_view name) noexcept {
+    ::new (views_ + k) std::string_view(name);
+  }
+
+  // Every view, once each has been placed.
+  std::span<const std::string_view> View() const noexcept { return {views_, count_}; }
+  operator std::span<const std::string_view>() const noexcept { return View(); }
+
+ private:
+  std::string_view* views_;
+  std::size_t count_;
+};
+
 // The names of the input as views into its text. A separator at the very end
 // of a file adds no empty name, and each file's last name ends where the file
 // ends. With kLineEnd, LF followed by CR is two line ends. A long text is cut
 // right after an LF (or NUL), where a name starts whatever came before, and
 // read on up to `threads` threads.
-std::vector<std::string_view> SplitNames(const InputText& input, Separator separator,
-                                         unsigned threads = 1);
+NameViews SplitNames(const InputText& input, Separator separator, unsigned threads = 1);
 
 // "FILE:LINE" of a name that is a view into the input's text, the line
 // counted from 1 within its file (with kNul, the NUL-ended record).

@@ -49,8 +49,8 @@ void Load(InputText& input, const std::string& text, const std::string& name = "
   input.files.push_back({name, begin, input.bytes.Size()});
 }
 
-std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
-  return {views.begin(), views.end()};
+std::vector<std::string> Strings(const NameViews& views) {
+  return {views.View().begin(), views.View().end()};
 }
 
 struct FillCase {
@@ -157,7 +157,8 @@ TEST_P(PlaceOfTest, NamesTheFileAndLine) {
   InputText input;
   for (std::size_t k = 0; k < c.files.size(); ++k)
     Load(input, c.files[k], "f" + std::to_string(k + 1));
-  const std::vector<std::string_view> names = SplitNames(input, c.separator);
+  const NameViews views = SplitNames(input, c.separator);
+  const std::span<const std::string_view> names = views.View();
   const auto found = std::find(names.begin(), names.end(), c.name);
   ASSERT_NE(found, names.end());
   EXPECT_EQ(PlaceOf(input, *found, c.separator), c.place);
