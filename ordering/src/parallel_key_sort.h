@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -43,7 +44,7 @@ class ParallelKeySort {
   void Split(Key* first, Key* last, int depth) {
     while (static_cast<std::size_t>(last - first) > leaf_) {
       if (depth-- == 0) break;
-      const Key pivot = MedianOfThree(first, first + (last - first) / 2, last - 1);
+      const Key pivot = Pivot(first, last);
       Key* below = first;
       Key* next = first;
       Key* above = last;
@@ -61,6 +62,23 @@ class ParallelKeySort {
       first = above;
     }
     SortHere(first, last);
+  }
+
+  // The median of three keys at positions drawn from the range's bounds: a
+  // partition leaves its upper part in an order of its own (the three-way
+  // exchanges rotate it), on which fixed positions would pick bad pivots
+  // again and again.
+  Key Pivot(const Key* first, const Key* last) const {
+    const auto size = static_cast<std::uint64_t>(last - first);
+    std::uint64_t state = reinterpret_cast<std::uintptr_t>(first) * 0x9E3779B97F4A7C15u ^ size;
+    auto draw = [&state, size] {
+      state += 0x9E3779B97F4A7C15u;  // splitmix64
+      std::uint64_t z = state;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+      return static_cast<std::ptrdiff_t>((z ^ (z >> 31)) % size);
+    };
+    return MedianOfThree(first + draw(), first + draw(), first + draw());
   }
 
   Key MedianOfThree(const Key* a, const Key* b, const Key* c) const {
