@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "vesmarin/detail/quicksort.h"
+
 namespace vesmarin::testing {
 namespace {
 
@@ -171,26 +173,14 @@ class Replay {
     tree_.Set(j, ValueOf(At(itemAt_, j)));
   }
 
-  // PartitionPass of quicksort.h.
+  // The quicksort's pass, with scans that jump to their stops.
   std::pair<int, int> Pass(int left, int right) {
-    int i = left;
-    int j = right;
-    int pivot = left + (right - left) / 2;
-    do {
-      i = ScanUp(i, pivot);
-      j = ScanDown(j, pivot);
-      if (i <= j) {
-        Exchange(i, j);
-        if (pivot == i) {
-          pivot = j;
-        } else if (pivot == j) {
-          pivot = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    return {i, j};
+    auto scanUp = [this](int i, int pivot) { return ScanUp(i, pivot); };
+    auto scanDown = [this](int j, int pivot) { return ScanDown(j, pivot); };
+    auto exchange = [this](int i, int j) { Exchange(i, j); };
+    const detail::PartitionEnds ends =
+        detail::PartitionPassWith(left, right, scanUp, scanDown, exchange);
+    return {ends.i, ends.j};
   }
 
   const int gas_;                // above every fixed value

@@ -15,17 +15,20 @@ struct PartitionEnds {
   int j;
 };
 
-// One partition pass over [left, right] (left < right). The pivot is always the
-// second operand of `compare`, and its index follows its item when an exchange
-// moves it, so the whole pass compares against one name.
-template <class Compare, class Exchange>
-PartitionEnds PartitionPass(int left, int right, Compare& compare, Exchange& exchange) {
+// One partition pass over [left, right] (left < right) with the scans given:
+// scanUp(i, pivot) returns the first position from i up whose item does not
+// order before the pivot's, scanDown(j, pivot) the first from j down whose
+// item does not order after it. The pivot's index follows its item when an
+// exchange moves it, so the whole pass compares against one item.
+template <class ScanUp, class ScanDown, class Exchange>
+PartitionEnds PartitionPassWith(int left, int right, ScanUp& scanUp, ScanDown& scanDown,
+                                Exchange& exchange) {
   int i = left;
   int j = right;
   int pivot = left + (right - left) / 2;  // (left + right) / 2 without overflow
   do {
-    while (compare(i, pivot) < 0) ++i;
-    while (compare(j, pivot) > 0) --j;
+    i = scanUp(i, pivot);
+    j = scanDown(j, pivot);
     if (i <= j) {
       exchange(i, j);
       if (pivot == i) {
@@ -38,6 +41,21 @@ PartitionEnds PartitionPass(int left, int right, Compare& compare, Exchange& exc
     }
   } while (i <= j);
   return {i, j};
+}
+
+// One partition pass whose scans step one position at a time. The pivot is
+// always the second operand of `compare`.
+template <class Compare, class Exchange>
+PartitionEnds PartitionPass(int left, int right, Compare& compare, Exchange& exchange) {
+  auto scanUp = [&compare](int i, int pivot) {
+    while (compare(i, pivot) < 0) ++i;
+    return i;
+  };
+  auto scanDown = [&compare](int j, int pivot) {
+    while (compare(j, pivot) > 0) --j;
+    return j;
+  };
+  return PartitionPassWith(left, right, scanUp, scanDown, exchange);
 }
 
 // Sorts [left, right]: a pass, then the left part, then the right part. The
