@@ -187,7 +187,7 @@ int Run(const Options& options) {
   }
 
   InputText input;
-  ReadInputs(options.files, separator, input);
+  ReadInputs(options.files, separator, input, cores);
   const NameViews views = SplitNames(input, separator, cores);
   const std::span<const std::string_view> names = views.View();
   if (options.check != Check::kNone) return CheckOrder(options, input, names, separator, compare);
