@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine: wine_run.sh PROGRAM
+# [ARGUMENT]... Its Wine prefix is build/windows/wine (WINEPREFIX overrides
+# it), made on first use; no display is used, and Wine's own messages are off.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$here/build/windows/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer is offered, and no window is opened.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+unset DISPLAY WAYLAND_DISPLAY
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  # Several tests may start at once: one of them makes the prefix.
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" wineboot --init >/dev/null 2>&1
+      "$(dirname "$wine")/wineserver" --wait 2>/dev/null || true
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$@"
