@@ -1,5 +1,6 @@
 // Runs vesmarin-sort as a child process with given arguments, standard input
-// and environment, and collects what it writes and how it ends.
+// and environment, and collects what it writes and how it ends: through
+// posix_spawn, or on Windows through CreateProcessW.
 #pragma once
 
 #include <string>
@@ -8,13 +9,18 @@
 namespace vesmarin::cli::testing {
 
 struct ToolRun {
-  int exitCode = -1;  // -1 when the tool did not exit normally
+  int exitCode = -1;  // -1 when the tool did not exit normally (a signal, an
+                      // exception status on Windows)
   std::string out;
   std::string err;
 };
 
 // Runs the tool at `program` with `arguments`, feeding `input` on standard
-// input; `environment` is the child's whole environment ("NAME=value").
+// input; `environment` is the child's whole environment ("NAME=value"). On
+// Windows arguments and environment are UTF-8, passed in UTF-16 (other bytes
+// throw std::invalid_argument), and the child also gets this process's
+// SystemRoot, SystemDrive, windir, PATH and WINE* variables unless
+// `environment` sets them, without which a Windows program cannot start.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& input, const std::vector<std::string>& environment);
 
