@@ -75,9 +75,14 @@ TEST(InvalidUtf8Test, CustomOrderRanksTheBytesAsTheyStand) {
 struct LocaleCase {
   const char* label;
   std::vector<std::string> arguments;
-  std::string environment;  // the child's LC_ALL=...
-  std::string locale;       // the collation the same sort in the library uses
+  std::string environment;             // the child's LC_ALL=...
+  std::string locale;                  // the collation the same sort in the library uses
+  const char* notOnWindows = nullptr;  // why the case cannot run there
 };
+
+// On Windows the collation's locale is the user's setting, or --locale.
+constexpr const char* kLocaleFromEnvironment =
+    "the collation's locale on Windows is the user's setting, not LC_ALL";
 
 class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -85,6 +90,9 @@ class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> 
 // sort of the same names, also when the locale's own name is not UTF-8.
 TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
   const LocaleCase& c = GetParam();
+#ifdef _WIN32
+  if (c.notOnWindows != nullptr) GTEST_SKIP() << c.notOnWindows;
+#endif
   std::vector<std::string> arguments{"--order=collation", "--crlf"};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   const ToolRun run = RunTool(kTool, arguments, Lines(kNames, "\n"), {c.environment});
@@ -101,16 +109,22 @@ TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, InvalidUtf8DefaultOrderTest,
-    ::testing::Values(LocaleCase{"English", {}, "LC_ALL=en_US.UTF-8", "en_US"},
-                      LocaleCase{"Swedish", {}, "LC_ALL=sv_SE.UTF-8", "sv_SE"},
-                      LocaleCase{"Root", {}, "LC_ALL=C", ""},
-                      LocaleCase{"LocaleNameNotUtf8", {}, "LC_ALL=\xff\xfe", "\xff\xfe"},
-                      LocaleCase{"LocaleOptionRoot", {"--locale=root"}, "LC_ALL=sv_SE.UTF-8", ""}),
+    ::testing::Values(
+        LocaleCase{"English", {}, "LC_ALL=en_US.UTF-8", "en_US", kLocaleFromEnvironment},
+        LocaleCase{"Swedish", {}, "LC_ALL=sv_SE.UTF-8", "sv_SE", kLocaleFromEnvironment},
+        LocaleCase{"Root", {}, "LC_ALL=C", "", kLocaleFromEnvironment},
+        LocaleCase{"LocaleNameNotUtf8", {}, "LC_ALL=\xff\xfe", "\xff\xfe", kLocaleFromEnvironment},
+        LocaleCase{"LocaleOptionRoot", {"--locale=root"}, "LC_ALL=sv_SE.UTF-8", ""},
+        LocaleCase{"LocaleOptionEnglish", {"--locale=en_US"}, "LC_ALL=sv_SE.UTF-8", "en_US"},
+        LocaleCase{"LocaleOptionSwedish", {"--locale=sv_SE"}, "LC_ALL=en_US.UTF-8", "sv_SE"}),
     vesmarin::testing::LabelName{});
 
 // A --locale that names no collation is refused, whatever its bytes, with the
 // name quoted as given.
 TEST(InvalidUtf8Test, LocaleOptionNotUtf8IsAUsageError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows command line is UTF-16: it cannot carry bytes that are not UTF-8";
+#endif
   const ToolRun run =
       RunTool(kTool, {"--order=collation", "--locale=\xc3"}, "b\na\n", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 2);

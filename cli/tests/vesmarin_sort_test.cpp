@@ -1,11 +1,16 @@
 // vesmarin-sort as a process: both orders, both line ends, several files and
 // "-", what the input's bytes become, and every error exit.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,27 +32,44 @@ using vesmarin::testing::PrintTo;
 
 const std::string kTool = VESMARIN_SORT_PATH;
 
+// Paths are given to the tool and found in its messages in UTF-8.
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string bytes = path.u8string();
+  return {bytes.begin(), bytes.end()};
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::u8string(utf8.begin(), utf8.end());
+}
+
 // A directory of its own for the input files of one test.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = ::testing::TempDir() + "vesmarin-sort-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    std::random_device random;
+    do {
+      path_ =
+          std::filesystem::temp_directory_path() / ("vesmarin-sort-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error) ADD_FAILURE() << "cannot remove " << path_ << ": " << error.message();
+  }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  // The file `name` (UTF-8) made with `content`; its path in UTF-8.
   std::string Write(const std::string& name, const std::string& content) const {
-    const std::string path = path_ + "/" + name;
+    const std::filesystem::path path = path_ / PathOf(name);
     std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return Utf8(path);
   }
-  const std::string& Path() const { return path_; }
+  std::string Path() const { return Utf8(path_); }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
 };
 
 struct ToolCase {
@@ -59,12 +81,16 @@ struct ToolCase {
   int exitCode = 0;
   std::string err = "";  // a part of standard error; empty: nothing at all
   std::string locale = "en_US.UTF-8";
+  const char* notOnWindows = nullptr;  // why the case cannot run there
 };
 
 class VesmarinSortTest : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(VesmarinSortTest, WritesTheNamesInOrderOrFails) {
   const ToolCase& c = GetParam();
+#ifdef _WIN32
+  if (c.notOnWindows != nullptr) GTEST_SKIP() << c.notOnWindows;
+#endif
   const TempDir dir;
   std::vector<std::string> arguments;
   for (const std::string& argument : c.arguments) {
@@ -116,7 +142,8 @@ const ToolCase kOrders[] = {
      .arguments = {"--order=default"},
      .input = "zebra\n\xc3\xb6l\nost\n",
      .out = "ost\nzebra\n\xc3\xb6l\n",
-     .locale = "sv_SE.UTF-8"},
+     .locale = "sv_SE.UTF-8",
+     .notOnWindows = "the collation's locale on Windows is the user's setting, not LC_ALL"},
     {.label = "LocaleOptionOverridesTheUsers",
      .arguments = {"--order=default", "--locale", "en_US"},
      .input = "zebra\n\xc3\xb6l\nost\n",
@@ -206,6 +233,12 @@ const ToolCase kErrors[] = {
      .out = "",
      .exitCode = 2,
      .err = "/nonexistent/names.txt: No such file or directory"},
+    {.label = "MissingFileNamedInUtf8",
+     .arguments = {"/nonexistent/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt"},
+     .out = "",
+     .exitCode = 2,
+     .err = "vesmarin-sort: /nonexistent/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt: No such file or "
+            "directory\n"},
     {.label = "DirectoryIsNoFile",
      .arguments = {"@dir"},
      .out = "",
@@ -243,6 +276,10 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--x"},
      .exitCode = 2,
      .err = "vesmarin-sort: unrecognized option '--x'\n"s + kTry},
+    {.label = "ArgumentsKeepSpacesQuotesAndBackslashes",
+     .arguments = {"--x y\"z\\\" \\\\"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: unrecognized option '--x y\"z\\\" \\\\'\n"s + kTry},
     {.label = "UnknownShortOption",
      .arguments = {"-rx"},
      .exitCode = 2,
@@ -268,6 +305,15 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--order=size"},
      .exitCode = 2,
      .err = "vesmarin-sort: invalid argument 'size' for '--order'\n"},
+    {.label = "EmptyArgumentIsAValue",
+     .arguments = {"--order", ""},
+     .exitCode = 2,
+     .err = "vesmarin-sort: invalid argument '' for '--order'\n"},
+    {.label = "UnknownLocale",
+     .arguments = {"--order=collation", "--locale=zz\xc3\xa9"},
+     .input = "b\na\n",
+     .exitCode = 2,
+     .err = "vesmarin-sort: no collation for locale 'zz\xc3\xa9'\n"s + kTry},
     {.label = "AbbreviatedOptionAndValue",
      .arguments = {"--ord=coll", "--rev"},
      .input = "b\nA\nc\n",
@@ -369,8 +415,10 @@ TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
     list.SetLocale("en_US");
     list.SetText(text);
     custom ? list.CustomSort(CustomCompare) : list.Sort();
-    const ToolRun run = RunTool(kTool, {"--crlf", custom ? "--order=natural" : "--order=collation"},
-                                text, {"LC_ALL=en_US.UTF-8"});
+    // On Windows the user's locale is a setting of the system: it is named.
+    const ToolRun run = RunTool(
+        kTool, {"--crlf", "--locale=en_US", custom ? "--order=natural" : "--order=collation"}, text,
+        {"LC_ALL=en_US.UTF-8"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
@@ -382,7 +430,9 @@ TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
 // those that did, or, when memory runs out, the tool says so in one line.
 // The sanitizers' runtime cannot start under such a limit.
 TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
-#ifdef VESMARIN_SANITIZED
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no ulimit: a process's stack and address space are not limited so";
+#elif defined(VESMARIN_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime cannot start under a 2.5 GB address space limit";
 #else
   const std::vector<std::string> names =
@@ -410,7 +460,7 @@ TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
   std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -452,6 +502,9 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
 // Names in a Latin-1 locale collate as that locale's letters, not all as
 // U+FFFD. The locale is generated when the test runs as root.
 TEST(VesmarinSortCodeSetTest, Latin1NamesCollateAsTheirLetters) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names are UTF-8 on Windows: a POSIX locale's code set does not apply";
+#else
   const std::string locale = "fr_FR.ISO-8859-1";
   if (std::system(
           ("LC_ALL=" + locale + " locale charmap 2>/dev/null | grep -q ISO-8859-1").c_str()) != 0) {
@@ -466,6 +519,7 @@ TEST(VesmarinSortCodeSetTest, Latin1NamesCollateAsTheirLetters) {
   const ToolRun run = RunTool(kTool, {"--order=collation"}, input, {"LC_ALL=" + locale});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "\xe9\x63lair\neclat\nEcole\n\xc9t\xe9\nzoo\n");
+#endif
 }
 
 // -o names one of the inputs: it is read whole before it is replaced.
@@ -480,9 +534,25 @@ TEST(VesmarinSortOutputTest, OutputMayNameAnInput) {
   EXPECT_EQ(ReadFile(first), "a9\na10\nb\n");
 }
 
+// Files named beyond ASCII are read and replaced by those names, given in
+// UTF-8.
+TEST(VesmarinSortOutputTest, FileNamesBeyondAscii) {
+  const TempDir dir;
+  const std::string input = dir.Write("\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt", "b\na10\na9\n");
+  const std::string output = dir.Write("\xd0\xb8\xd0\xbc\xd1\x8f.txt", "old\n");
+  const ToolRun run = RunTool(kTool, {"-o", output, input}, "", {"LC_ALL=en_US.UTF-8"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(output), "a9\na10\nb\n");
+  EXPECT_EQ(ReadFile(input), "b\na10\na9\n");
+}
+
 // A full device: the write error, exit 2, and with -o nothing else is left
-// behind; a sort that fails leaves the -o file as it was.
-TEST(VesmarinSortOutputTest, ErrorsLeaveTheOutputAsItWas) {
+// behind.
+TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full, no device that is always full";
+#else
   const TempDir dir;
   const std::string input = dir.Write("names.txt", "b\na\n");
   for (const std::string& command : {"exec '" + kTool + "' '" + input + "' > /dev/full",
@@ -491,11 +561,20 @@ TEST(VesmarinSortOutputTest, ErrorsLeaveTheOutputAsItWas) {
     EXPECT_EQ(run.exitCode, 2) << command;
     EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
   }
+#endif
+}
+
+// A sort that fails leaves the -o file as it was.
+TEST(VesmarinSortOutputTest, FailedSortLeavesTheOutputAsItWas) {
+  const TempDir dir;
   const std::string kept = dir.Write("kept.txt", "old\n");
   const std::string bad = dir.Write("bad.txt", "a\nA2147483648\n");
   const ToolRun run = RunTool(kTool, {"-o", kept, bad}, "", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadFile(kept), "old\n");
+  // No temporary file is left beside it.
+  const auto files = std::filesystem::directory_iterator(PathOf(dir.Path()));
+  EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
 }
 
 // The reader goes away after a few bytes: the tool stops quietly.
