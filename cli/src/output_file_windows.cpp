@@ -90,8 +90,12 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     Fail(path, EISDIR);
   }
-  // Opening what is there for writing tells whether it may be written, and
-  // what it is; a read-only file is not replaced either.
+  // A file that may not be written in place is not replaced either: one
+  // marked read-only, or one that cannot be opened for writing. Opening it
+  // also tells what it is.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Fail(path, EACCES);
+  }
   Handle existing(::CreateFileW(target.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
