@@ -24,6 +24,11 @@ VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" dpkg-dev debhelper li
 # part of every Debian system.
 VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales time
   rust-coreutils python3-natsort gnuplot-nox coreutils util-linux)
+# To cross-build the ordering library, vesmarin-sort and their tests for
+# Windows with MinGW-w64 (POSIX threads, for std::thread) and run the tests
+# under Wine (scripts/test.sh windows); googletest is GoogleTest's source,
+# built for the target.
+VESMARIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64)
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test. Usage: scripts/test.sh [PRESET]
-# PRESET is a configure preset of CMakePresets.json: default, or debug for the
-# AddressSanitizer and UndefinedBehaviorSanitizer build.
+# PRESET is a configure preset of CMakePresets.json: default, debug for the
+# AddressSanitizer and UndefinedBehaviorSanitizer build, or windows for the
+# ordering library and vesmarin-sort cross-built with MinGW-w64, their tests
+# run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${VESMARIN_TEST_PACKAGES[@]}"
 
 preset=${1:-default}
+if [ "$preset" = windows ]; then
+  ensure_packages "${VESMARIN_WINDOWS_PACKAGES[@]}"
+else
+  ensure_packages "${VESMARIN_TEST_PACKAGES[@]}"
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" --parallel
 ctest --preset "$preset" --parallel "$(nproc)"
+if [ "$preset" = windows ]; then
+  # Wine's server outlives the tests by a moment: the run ends with it.
+  WINEPREFIX="$PWD/build/windows/wine" "$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver" --wait || true
+fi

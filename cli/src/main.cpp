@@ -7,8 +7,6 @@
 // or a name out of order for --check; 2 a usage error, an input that cannot
 // be read, a NUL byte without -z, or any other failure. On an error nothing is
 // written.
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "name_output.h"
 #include "options.h"
 #include "output_file.h"
+#include "system_io.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -155,11 +154,11 @@ void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::u
 
 int Run(const Options& options) {
   if (options.help) {
-    WriteAll(STDOUT_FILENO, std::string(kUsage) + "\n" + kHelp);
+    WriteAll(system::kStandardOutput, std::string(kUsage) + "\n" + kHelp);
     return 0;
   }
   if (options.version) {
-    WriteAll(STDOUT_FILENO, kVersion);
+    WriteAll(system::kStandardOutput, kVersion);
     return 0;
   }
   const unsigned cores = AvailableCores();
@@ -219,7 +218,7 @@ int Run(const Options& options) {
   // one of the inputs.
   std::optional<OutputFile> file;
   if (options.output) file.emplace(*options.output);
-  WriteNames(names, order, lineEnd, file ? file->Fd() : STDOUT_FILENO, cores);
+  WriteNames(names, order, lineEnd, file ? file->Fd() : system::kStandardOutput, cores);
   if (file) file->Commit();
   // Done: the process ends here and the system takes back its memory at
   // once. Standard output is written unbuffered, so nothing is lost.
@@ -227,14 +226,12 @@ int Run(const Options& options) {
   std::_Exit(0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A closed pipe shows as EPIPE from write, which ends the tool quietly.
-  std::signal(SIGPIPE, SIG_IGN);
+// The whole run on the command line in UTF-8, the program's name first.
+int Main(std::span<char* const> arguments) {
+  system::PrepareStandardStreams();
   Options options;
   try {
-    options = ParseOptions(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    options = ParseOptions(arguments);
   } catch (const UsageError& error) {
     Report(error.Message());
     std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
@@ -259,3 +256,30 @@ int main(int argc, char** argv) {
     return 2;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows passes the command line in UTF-16; file names reach the tool, and
+// its messages, in UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  try {
+    arguments =
+        system::Utf8Arguments(std::span<wchar_t* const>(argv, static_cast<std::size_t>(argc)));
+  } catch (const std::bad_alloc&) {
+    Report("out of memory");
+    return 2;
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return Main(std::span<char* const>(pointers.data(), arguments.size()));
+}
+#else
+int main(int argc, char** argv) {
+  // A closed pipe shows as EPIPE from write, which ends the tool quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  return Main(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+}
+#endif

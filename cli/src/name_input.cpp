@@ -1,9 +1,5 @@
 #include "name_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +7,7 @@
 #include <vector>
 
 #include "cli_errors.h"
+#include "system_io.h"
 #include "vesmarin/detail/slices.h"
 
 namespace vesmarin::cli {
@@ -26,21 +23,6 @@ constexpr std::size_t kParallelSplitSize = 1 << 20;
   throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
                    std::strerror(error));
 }
-
-// Closes the descriptor it was given on every way out, standard input aside.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ != STDIN_FILENO) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The first CR or LF at or after `pos`, or `size`; eight bytes at a time, a
 // word being passed over when none of its bytes lies in 0x0A-0x0D.
@@ -97,8 +79,8 @@ std::size_t LineAt(std::string_view text, std::size_t offset, Separator separato
 // `threads` threads, each its own share with pread, so that the copies and
 // the first touches of the buffer's pages run side by side. Returns how many
 // bytes lie there without a gap: fewer when the file has shrunk meanwhile.
-std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t size, off_t base,
-                       unsigned threads) {
+std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t size,
+                       std::int64_t base, unsigned threads) {
   const unsigned shares = static_cast<unsigned>(
       std::clamp<std::size_t>(size / kParallelReadShare, 1, std::max(threads, 1u)));
   std::vector<std::size_t> got(shares, 0);
@@ -107,8 +89,9 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
     const std::size_t begin = size * share / shares;
     const std::size_t end = size * (share + 1) / shares;
     while (begin + got[share] < end) {
-      const ssize_t part = ::pread(fd, room + begin + got[share], end - begin - got[share],
-                                   base + static_cast<off_t>(begin + got[share]));
+      const std::int64_t part =
+          system::ReadAt(fd, room + begin + got[share], end - begin - got[share],
+                         base + static_cast<std::int64_t>(begin + got[share]));
       if (part < 0 && errno == EINTR) continue;
       if (part < 0) errors[share] = errno;
       if (part <= 0) break;
@@ -125,31 +108,24 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
 }
 
 bool AppendInput(const std::string& path, TextBuffer& text, Separator separator, unsigned threads) {
-  int fd = STDIN_FILENO;
-  if (path != "-") {
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(path, errno);
-  }
-  const Descriptor input(fd);
+  const system::ReadableFile input(path);
+  if (!input.IsOpen()) Fail(path, errno);
   // A regular file's size is known: room for it is made once, and a large
   // one is read in shares from where its offset stands.
-  struct stat status {};
   std::size_t expected = kReadSize;
-  off_t base = -1;
-  if (::fstat(input.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
-    base = ::lseek(input.Get(), 0, SEEK_CUR);
-    if (base >= 0 && status.st_size > base) {
-      expected = static_cast<std::size_t>(status.st_size - base) + 1;
-    }
+  std::int64_t base = -1;
+  std::int64_t size = 0;
+  if (!system::RegularFileExtent(input.Fd(), base, size)) {
+    base = -1;
+  } else if (size > base) {
+    expected = static_cast<std::size_t>(size - base) + 1;
   }
   char* start = text.Room(expected);
   std::size_t ahead = 0;  // bytes read by ReadShares, not yet looked at
   if (base >= 0 && expected > kParallelReadShare && threads > 1) {
-    ahead = ReadShares(input.Get(), path, start, expected - 1, base, threads);
+    ahead = ReadShares(input.Fd(), path, start, expected - 1, base, threads);
     // Reading goes on where the shares end, as it would have from the start.
-    if (::lseek(input.Get(), base + static_cast<off_t>(ahead), SEEK_SET) < 0) Fail(path, errno);
+    if (!system::Seek(input.Fd(), base + static_cast<std::int64_t>(ahead))) Fail(path, errno);
   }
   for (;;) {
     char* room = text.Room(text.RoomLeft() > 0 ? 1 : kReadSize);
@@ -165,7 +141,7 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
       text.Commit(bytes);
       continue;
     }
-    const ssize_t got = ::read(input.Get(), room, text.RoomLeft());
+    const std::int64_t got = system::ReadSome(input.Fd(), room, text.RoomLeft());
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(path, errno);

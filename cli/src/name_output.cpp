@@ -1,7 +1,5 @@
 #include "name_output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cli_errors.h"
+#include "system_io.h"
 #include "vesmarin/detail/slices.h"
 
 namespace vesmarin::cli {
@@ -56,7 +55,7 @@ class Block {
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const std::int64_t written = system::WriteSome(fd, bytes.data(), bytes.size());
     if (written < 0) {
       const int error = errno;
       if (error == EINTR) continue;

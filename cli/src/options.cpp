@@ -123,9 +123,14 @@ std::vector<const option*> LongMatches(const std::string& name) {
     throw UsageError(message);
   }
   if (matches.empty()) throw UsageError("unrecognized option '" + given + "'");
+  // One option refused: a value given to an option that takes none, or none
+  // given to one that needs it. The return value alone does not tell which,
+  // as getopt_long implementations differ there.
   const std::string full = std::string("--") + matches.front()->name;
-  if (result == ':') throw UsageError("option '" + full + "' requires an argument");
-  throw UsageError("option '" + full + "' doesn't allow an argument");
+  if (matches.front()->has_arg == no_argument && given.find('=') != std::string::npos) {
+    throw UsageError("option '" + full + "' doesn't allow an argument");
+  }
+  throw UsageError("option '" + full + "' requires an argument");
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace vesmarin::cli {
 // group); a new file gets 0666 less the umask. A symbolic link, or a chain of
 // them, has its final target replaced and stays a link; a dangling link gets
 // the file it names. Anything else (a device such as /dev/null, a FIFO, a
-// terminal) is opened and written in place and is never renamed over.
+// terminal) is opened and written in place and is never renamed over. On
+// Windows the rename is MoveFileExW's, and the new file takes the folder's
+// default permissions; devices (NUL, CON), pipes and consoles are written in
+// place.
 class OutputFile {
  public:
   // Opens `path` for writing. Throws OutputError ("PATH: reason") when its

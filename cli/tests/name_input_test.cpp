@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,13 @@ using vesmarin::testing::Names;
 using vesmarin::testing::PrintTo;
 
 using namespace std::string_literals;
+
+constexpr int kStandardInput = 0;
+#ifdef O_BINARY
+constexpr int kBinary = O_BINARY;
+#else
+constexpr int kBinary = 0;
+#endif
 
 // Generated names ended by LF, CR LF, lone CR or LF CR at random, with blank
 // lines among them, then `tail`.
@@ -128,14 +139,14 @@ TEST(AppendInputTest, LargeFilesReadInSharesKeepEveryByte) {
     EXPECT_FALSE(AppendInput(path, text, Separator::kLineEnd, threads));
     EXPECT_TRUE(text.View() == bytes) << threads << " threads";
   }
-  const int saved = ::dup(STDIN_FILENO);
-  const int fd = ::open(path.c_str(), O_RDONLY);
+  const int saved = ::dup(kStandardInput);
+  const int fd = ::open(path.c_str(), O_RDONLY | kBinary);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::lseek(fd, 1000, SEEK_SET), 1000);
-  ::dup2(fd, STDIN_FILENO);
+  ::dup2(fd, kStandardInput);
   TextBuffer text;
   AppendInput("-", text, Separator::kLineEnd, 8);
-  ::dup2(saved, STDIN_FILENO);
+  ::dup2(saved, kStandardInput);
   ::close(fd);
   ::close(saved);
   EXPECT_TRUE(text.View() == std::string_view(bytes).substr(1000)) << "from offset 1000";

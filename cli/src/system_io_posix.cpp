@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system_io.h"
+
+namespace vesmarin::cli::system {
+
+void PrepareStandardStreams() {}
+
+ReadableFile::ReadableFile(const std::string& path) {
+  if (path == "-") {
+    fd_ = kStandardInput;
+    return;
+  }
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+}
+
+ReadableFile::~ReadableFile() {
+  if (fd_ > kStandardInput) ::close(fd_);
+}
+
+std::int64_t ReadSome(int fd, char* into, std::size_t size) {
+  return ::read(fd, into, size);
+}
+
+std::int64_t ReadAt(int fd, char* into, std::size_t size, std::int64_t offset) {
+  return ::pread(fd, into, size, static_cast<off_t>(offset));
+}
+
+std::int64_t WriteSome(int fd, const char* bytes, std::size_t size) {
+  return ::write(fd, bytes, size);
+}
+
+bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  position = at;
+  size = status.st_size;
+  return true;
+}
+
+bool Seek(int fd, std::int64_t offset) {
+  return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+}  // namespace vesmarin::cli::system

@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "system_io.h"
+#include "windows_text.h"
+
+namespace vesmarin::cli::system {
+namespace {
+
+// ReadFile and WriteFile count in DWORD: larger requests go in parts.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// Sets errno from GetLastError and returns -1.
+std::int64_t Failed() {
+  errno = ErrnoOf(::GetLastError());
+  return -1;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  for (const int fd : {kStandardInput, kStandardOutput, kStandardError}) ::_setmode(fd, _O_BINARY);
+}
+
+ReadableFile::ReadableFile(const std::string& path) {
+  if (path == "-") {
+    fd_ = kStandardInput;
+    return;
+  }
+  std::FILE* stream = ::_wfopen(Widen(path).c_str(), L"rbN");
+  if (stream == nullptr) return;
+  stream_ = stream;
+  fd_ = ::_fileno(stream);
+}
+
+ReadableFile::~ReadableFile() {
+  if (stream_ != nullptr) std::fclose(static_cast<std::FILE*>(stream_));
+}
+
+std::int64_t ReadSome(int fd, char* into, std::size_t size) {
+  DWORD got = 0;
+  const auto want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+  if (!::ReadFile(HandleOf(fd), into, want, &got, nullptr)) {
+    // A pipe whose writer has gone has ended.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return Failed();
+  }
+  return got;
+}
+
+std::int64_t ReadAt(int fd, char* into, std::size_t size, std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  const auto want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+  if (!::ReadFile(HandleOf(fd), into, want, &got, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return Failed();
+  }
+  return got;
+}
+
+std::int64_t WriteSome(int fd, const char* bytes, std::size_t size) {
+  DWORD written = 0;
+  const auto want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+  if (!::WriteFile(HandleOf(fd), bytes, want, &written, nullptr)) return Failed();
+  return written;
+}
+
+bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size) {
+  struct _stat64 status {};
+  if (::_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return false;
+  const std::int64_t at = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  position = at;
+  size = status.st_size;
+  return true;
+}
+
+bool Seek(int fd, std::int64_t offset) {
+  return ::_lseeki64(fd, offset, SEEK_SET) >= 0;
+}
+
+std::vector<std::string> Utf8Arguments(std::span<wchar_t* const> arguments) {
+  std::vector<std::string> utf8;
+  utf8.reserve(arguments.size());
+  for (const wchar_t* argument : arguments) utf8.push_back(Narrow(argument));
+  return utf8;
+}
+
+}  // namespace vesmarin::cli::system
