@@ -36,8 +36,17 @@ ReadableFile::ReadableFile(const std::string& path) {
     fd_ = kStandardInput;
     return;
   }
-  std::FILE* stream = ::_wfopen(Widen(path).c_str(), L"rbN");
-  if (stream == nullptr) return;
+  const std::wstring wide = Widen(path);
+  std::FILE* stream = ::_wfopen(wide.c_str(), L"rbN");
+  if (stream == nullptr) {
+    // Windows refuses to open a folder as "access denied": say what it is.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+    return;
+  }
   stream_ = stream;
   fd_ = ::_fileno(stream);
 }
