@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -237,6 +238,11 @@ std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> na
   detail::QuickSort(
       0, static_cast<int>(n) - 1,
       [&](int i, int pivot) {
+        // A comparison that fails for the pivot lets the scan run off the
+        // names, where the list's sort raises its index error.
+        if (i < 0 || static_cast<std::size_t>(i) >= n) {
+          throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");
+        }
         return compare(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(pivot)]);
       },
       [&](int i, int j) {

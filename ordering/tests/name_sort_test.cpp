@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -416,6 +417,86 @@ TEST(NameSortTrickyTest, TrickyNamesRankAsTheirComparisonsRankThem) {
     }
   }
 }
+
+// Compares names by their bytes, but has no key for a name with a '!', with
+// which every comparison fails (-2), as a system collation may fail.
+class KeylessCollation final : public Collation {
+ public:
+  int Compare(std::string_view first, std::string_view second) const override {
+    if (first.find('!') != std::string_view::npos || second.find('!') != std::string_view::npos) {
+      return -2;
+    }
+    const int order = first.compare(second);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  }
+  // The bytes and a zero; the names hold no zero byte.
+  std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override {
+    if (name.find('!') != std::string_view::npos) return 0;
+    if (name.size() < room) {
+      std::copy(name.begin(), name.end(), key);
+      key[name.size()] = 0;
+    }
+    return name.size() + 1;
+  }
+  std::unique_ptr<Collation> Clone() const override { return std::make_unique<KeylessCollation>(); }
+};
+
+// The list's sort with KeylessCollation's comparisons.
+int KeylessCompare(const TStringList& list, int index1, int index2) {
+  return KeylessCollation().Compare(list.Get(index1), list.Get(index2));
+}
+
+struct KeylessCase {
+  const char* label;
+  Names names;
+};
+
+// Realistic names, of which those at `marked` get a '!'.
+Names Marked(std::size_t count, std::initializer_list<std::size_t> marked) {
+  Names names = Realistic(count, 17);
+  for (std::string& name : names) std::erase_if(name, [](char c) { return c == '!' || c == '\0'; });
+  for (const std::size_t position : marked) names[position] += "!";
+  return names;
+}
+
+class DefaultSortWithoutKeysTest : public ::testing::TestWithParam<KeylessCase> {};
+
+// Where a name has no key, the order or the error is the list's own sort's,
+// its comparisons' failures included, with keys made on several threads.
+TEST_P(DefaultSortWithoutKeysTest, IsTheListsSortWithCompare) {
+  const Names& names = GetParam().names;
+  TStringList list;
+  Fill(list, names);
+  std::optional<std::string> error;
+  try {
+    list.CustomSort(KeylessCompare);
+  } catch (const EStringListError& e) {
+    error = e.Message();
+  }
+  const KeylessCollation collation;
+  if (error) {
+    try {
+      DefaultSortOrder(Views(names), collation, {8, false});
+      ADD_FAILURE() << "no error; the list's sort raised " << *error;
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), *error);
+    }
+  } else {
+    EXPECT_EQ(InOrder(names, DefaultSortOrder(Views(names), collation, {8, false})),
+              testing::Names(list));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, DefaultSortWithoutKeysTest,
+                         ::testing::Values(
+                             // Never the pivot: the failed comparisons leave "b!" first.
+                             KeylessCase{"FailsBesideThePivot", {"c", "a", "b!"}},
+                             KeylessCase{"FailsAfterThePivot", {"b", "a!"}},
+                             // The pivot itself: the scan runs off the list.
+                             KeylessCase{"FailsAtThePivot", {"a!", "b"}},
+                             KeylessCase{"LargeList", Marked(20000, {0, 7, 9999, 19999})},
+                             KeylessCase{"EveryKeyMade", Marked(20000, {})}),
+                         testing::LabelName{});
 
 struct ErrorCase {
   const char* label;

@@ -1,4 +1,5 @@
-// The default order of names: the user's locale collation, letter case ignored.
+// The default order of names: the user's locale collation, letter case ignored:
+// ICU's on Linux, the system's on Windows.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,10 @@ class Collation {
   // Writes the sort key of `name` to `key`, which has room for `room` bytes,
   // and returns the key's length. Keys end with their only zero byte, so two
   // keys compared byte by byte (memcmp over the shorter length) rank as
-  // Compare ranks the names. When the length returned exceeds `room`, the key
-  // was not written whole and must be made again with that much room. 0 when
-  // no key can be made; Compare then fails for that name too.
+  // Compare ranks the names, equal exactly when Compare gives 0. When the
+  // length returned exceeds `room`, the key was not written whole and must be
+  // made again with that much room. 0 when no key can be made; Compare then
+  // fails for that name too.
   virtual std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const = 0;
 
   // An equal collation for another thread: one object is never used by two
@@ -31,33 +33,43 @@ class Collation {
   virtual std::unique_ptr<Collation> Clone() const = 0;
 };
 
-// The collation locale the user asked for: the first of LC_ALL, LC_COLLATE and
-// LANG that is set and not empty, without its ".codeset" and "@modifier".
-// "C", "POSIX" and nothing at all give "" (the root collation).
+// The collation locale the user asked for. On Linux: the first of LC_ALL,
+// LC_COLLATE and LANG that is set and not empty, without its ".codeset" and
+// "@modifier"; "C", "POSIX" and nothing at all give "" (the root collation).
+// On Windows: "", the user's default locale.
 std::string UserCollationLocale();
 
-// The code set of the user's character type: that of the first of LC_ALL,
-// LC_CTYPE and LANG that is set and not empty, as nl_langinfo(CODESET) names
-// it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" for "C"). "UTF-8" when that
-// locale is not installed.
+// The code set names are read in. On Linux: that of the user's character
+// type, from the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty, as nl_langinfo(CODESET) names it ("UTF-8", "ISO-8859-1",
+// "ANSI_X3.4-1968" for "C"), and "UTF-8" when that locale is not installed.
+// On Windows: always "UTF-8".
 std::string UserCodeSet();
 
-// Whether ICU has a collation for `locale`, of its own or through a fallback
-// (de_AT through de, sv_SE.UTF-8 through sv): false when the collator opened
-// for it is the root collation and `locale` does not ask for that ("",
-// "root", or "C" or "POSIX" with or without a ".codeset" or "@modifier").
-// A name with "/", "\", ".." or a NUL byte is false before ICU sees it.
+// Whether there is a collation for `locale`. "" and the names that ask for
+// the root collation ("root", or "C" or "POSIX" with or without a ".codeset"
+// or "@modifier") are true everywhere; a name with "/", "\", ".." or a NUL
+// byte is false before the system sees it.
+// On Linux: whether ICU has a collation of its own or through a fallback
+// (de_AT through de, sv_SE.UTF-8 through sv), not the root collation.
+// On Windows: whether IsValidLocaleName knows the name, taken the C library's
+// way ("sv_SE.UTF-8" as "sv-SE"; a name with a hyphen as it stands).
 bool HasCollation(const std::string& locale);
 
-// Opens the collation of `locale` ("" for the root collation), for names in
-// `codeSet`. With `caseSensitive` off, names that differ only in letter case
-// compare equal; accents count either way. A locale HasCollation finds no
-// collation for gets the root collation, quietly; a name with "/", "\", ".."
-// or a NUL byte is not given to ICU at all. Names in a code set other than
+// Opens the collation of `locale`, for names in `codeSet`. With
+// `caseSensitive` off, names that differ only in letter case compare equal;
+// accents count either way. A locale HasCollation finds no collation for, and
+// a name with "/", "\", ".." or a NUL byte, gets the root collation, quietly.
+// On Linux: "" is the root collation too. Names in a code set other than
 // UTF-8 are read through an ICU converter, a byte sequence it cannot map
-// collating as U+FFFD (as ill-formed UTF-8 does); UTF-8, ASCII, "" and a code set
-// ICU has no converter for are read as UTF-8. Throws Exception when no
+// collating as U+FFFD (as ill-formed UTF-8 does); UTF-8, ASCII, "" and a code
+// set ICU has no converter for are read as UTF-8. Throws Exception when no
 // collation can be opened.
+// On Windows: "" is the user's default locale, and the root collation is the
+// invariant locale's. Names are always read as UTF-8, each maximal ill-formed
+// subpart as U+FFFD, and compared in UTF-16 by CompareStringEx, with
+// NORM_IGNORECASE unless `caseSensitive`; sort keys come from LCMapStringEx,
+// rewritten so that their only zero byte ends them.
 std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive,
                                          const std::string& codeSet = "UTF-8");
 

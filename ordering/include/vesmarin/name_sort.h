@@ -49,7 +49,8 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
                                            const NameSortSettings& settings = {});
 
 // The order of list.Sort() under `collation`, letter case as `collation`
-// ranks it.
+// ranks it. Throws EStringListError where that sort does: when comparisons
+// that fail (-2) let its scan run off the list.
 std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
                                             const Collation& collation,
                                             const NameSortSettings& settings = {});

@@ -1,0 +1,77 @@
+// The collation on ICU, where its exact order is known: lower case first when
+// case counts, "" as the root collation, and the locales ICU knows beyond the
+// ones every platform has.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "escaped.h"
+#include "test_labels.h"
+#include "vesmarin/collation.h"
+
+namespace vesmarin {
+namespace {
+
+using testing::PrintTo;
+
+struct CollationCase {
+  const char* label;
+  std::string locale;
+  bool caseSensitive;
+  std::string first;
+  std::string second;
+  int expected;  // Compare(first, second); the reverse is its negation
+};
+
+class IcuCollationTest : public ::testing::TestWithParam<CollationCase> {};
+
+TEST_P(IcuCollationTest, ComparesUtf8Names) {
+  const CollationCase& c = GetParam();
+  const auto collation = MakeCollation(c.locale, c.caseSensitive);
+  EXPECT_EQ(collation->Compare(c.first, c.second), c.expected);
+  EXPECT_EQ(collation->Compare(c.second, c.first), -c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, IcuCollationTest,
+    ::testing::Values(
+        // "" is the root collation, in which a-ring sorts before z.
+        CollationCase{"RootFromEmpty", "", false, "\xc3\xa5", "z", -1},
+        CollationCase{"RootCaseTies", "", false, "A1.gif", "a1.gif", 0},
+        // Case-sensitive: lower case first, as ICU ranks it.
+        CollationCase{"LowerCaseFirst", "", true, "a1.gif", "A1.gif", -1},
+        CollationCase{"LowerCaseFirstEnglish", "en_US", true, "\xc3\xa9", "\xc3\x89", -1},
+        // A collation keyword is a collation of its own: in the German
+        // phonebook a-umlaut reads as ae, so a-umlaut z sorts before af; in
+        // plain German as a, after it.
+        CollationCase{"PhonebookKeyword", "de@collation=phonebook", false, "\xc3\xa4z", "af", -1},
+        CollationCase{"PlainGerman", "de", false, "\xc3\xa4z", "af", 1}),
+    testing::LabelName{});
+
+struct LocaleNameCase {
+  std::string locale;
+  bool known;
+};
+
+void PrintTo(const LocaleNameCase& c, std::ostream* out) {
+  *out << vesmarin::testing::Quoted(c.locale);
+}
+
+class IcuHasCollationTest : public ::testing::TestWithParam<LocaleNameCase> {};
+
+TEST_P(IcuHasCollationTest, KnowsTheLocalesIcuHasACollationFor) {
+  EXPECT_EQ(HasCollation(GetParam().locale), GetParam().known);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, IcuHasCollationTest,
+                         ::testing::Values(LocaleNameCase{"ja", true},
+                                           LocaleNameCase{"zh_Hant", true},
+                                           LocaleNameCase{"de@collation=phonebook", true},
+                                           // ICU serves these with the root; the C library's names
+                                           // are case-sensitive.
+                                           LocaleNameCase{"xx@collation=phonebook", false},
+                                           LocaleNameCase{"c", false}));
+
+}  // namespace
+}  // namespace vesmarin
