@@ -17,9 +17,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1
-      "$(dirname "$wine")/wineserver" --wait 2>/dev/null || true
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1
+      "$(dirname "$wine")/wineserver" --wait </dev/null >/dev/null 2>&1 || true
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# The server that the first program would start outlives it and would hold
+# its output open, so that a test seems to run until the server ends: it is
+# started apart, its output nowhere, and stays up 30 s past the last program.
+"$(dirname "$wine")/wineserver" -p30 </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"
