@@ -36,7 +36,9 @@ class ReadableFile {
 
  private:
   int fd_ = -1;
-  void* stream_ = nullptr;  // the C stream that owns `fd_`, where there is one
+#ifdef _WIN32
+  void* stream_ = nullptr;  // the C stream that owns `fd_`
+#endif
 };
 
 // Reads up to `size` bytes from where `fd` stands: the count, 0 at the end,
