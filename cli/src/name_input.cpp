@@ -115,9 +115,7 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
   std::size_t expected = kReadSize;
   std::int64_t base = -1;
   std::int64_t size = 0;
-  if (!system::RegularFileExtent(input.Fd(), base, size)) {
-    base = -1;
-  } else if (size > base) {
+  if (system::RegularFileExtent(input.Fd(), base, size) && size > base) {
     expected = static_cast<std::size_t>(size - base) + 1;
   }
   char* start = text.Room(expected);

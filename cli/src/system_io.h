@@ -53,7 +53,8 @@ std::int64_t ReadAt(int fd, char* into, std::size_t size, std::int64_t offset);
 std::int64_t WriteSome(int fd, const char* bytes, std::size_t size);
 
 // The position of `fd` and the size of the regular file it reads, or false
-// when it reads something else (a pipe, a terminal, a device).
+// when it reads something else (a pipe, a terminal, a device), `position`
+// and `size` then left as they were.
 bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size);
 
 // Moves the position of `fd` to `offset`; false on failure.

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <string>
+
+#include "vesmarin/detail/utf8_to_utf16.h"
 
 namespace vesmarin::cli::system {
 namespace {
@@ -16,13 +19,10 @@ int CheckedLength(std::size_t size) {
 }  // namespace
 
 std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = CheckedLength(text.size());
-  const int needed = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  if (needed <= 0) throw std::bad_alloc();
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
-  return wide;
+  // The library's converter, so that a path reads as the names do.
+  std::u16string wide(text.size(), u'\0');
+  wide.resize(detail::Utf8ToUtf16(text, wide.data()));
+  return {wide.begin(), wide.end()};
 }
 
 std::string Narrow(std::wstring_view text) {

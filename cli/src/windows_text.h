@@ -9,8 +9,8 @@
 
 namespace vesmarin::cli::system {
 
-// `text` in UTF-16 (a path or an argument). Throws std::bad_alloc when out of
-// memory; ill-formed UTF-8 becomes U+FFFD.
+// `text` in UTF-16 (a path); ill-formed UTF-8 becomes U+FFFD, as in the
+// collation's reading of names. Throws std::bad_alloc when out of memory.
 std::wstring Widen(std::string_view text);
 
 // `text` in UTF-8; an unpaired surrogate becomes U+FFFD.

@@ -3,6 +3,7 @@
 // posix_spawn, or on Windows through CreateProcessW.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,29 @@ struct ToolRun {
 };
 
 // Runs the tool at `program` with `arguments`, feeding `input` on standard
-// input; `environment` is the child's whole environment ("NAME=value"). On
-// Windows arguments and environment are UTF-8, passed in UTF-16 (other bytes
-// throw std::invalid_argument), and the child also gets this process's
-// SystemRoot, SystemDrive, windir, PATH and WINE* variables unless
-// `environment` sets them, without which a Windows program cannot start.
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input, const std::vector<std::string>& environment);
+// input and reading at most `keep` bytes of its standard output, after which
+// that pipe is closed; `environment` is the child's whole environment
+// ("NAME=value"). On Windows arguments and environment are UTF-8, passed in
+// UTF-16 (other bytes throw std::invalid_argument), and the child also gets
+// this process's SystemRoot, SystemDrive, windir, PATH and WINE* variables
+// unless `environment` sets them, without which a Windows program cannot
+// start. Each system has its own file for it.
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input, const std::vector<std::string>& environment,
+                    std::size_t keep);
 
-// Runs the tool with standard output into a pipe of which only the first
+// The tool run to its end, with every byte it writes collected.
+inline ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment) {
+  return RunToolWith(program, arguments, input, environment, std::string::npos);
+}
+
+// The tool run with standard output into a pipe of which only the first
 // `keep` bytes are read before the pipe is closed; `out` holds those bytes.
-ToolRun RunToolClosingOutput(const std::string& program, const std::vector<std::string>& arguments,
-                             std::size_t keep, const std::vector<std::string>& environment);
+inline ToolRun RunToolClosingOutput(const std::string& program,
+                                    const std::vector<std::string>& arguments, std::size_t keep,
+                                    const std::vector<std::string>& environment) {
+  return RunToolWith(program, arguments, "", environment, keep);
+}
 
 }  // namespace vesmarin::cli::testing

@@ -106,9 +106,11 @@ void Exchange(int& in, std::string_view input, int& out, int& err, ToolRun& run,
   }
 }
 
-ToolRun RunWith(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input, const std::vector<std::string>& environment,
-                std::size_t keep) {
+}  // namespace
+
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input, const std::vector<std::string>& environment,
+                    std::size_t keep) {
   Pipe in, out, err;
   const pid_t pid = Spawn(program, arguments, environment, in.read, out.write, err.write);
   CloseFd(in.read);
@@ -118,18 +120,6 @@ ToolRun RunWith(const std::string& program, const std::vector<std::string>& argu
   Exchange(in.write, input, out.read, err.read, run, keep);
   run.exitCode = Wait(pid);
   return run;
-}
-
-}  // namespace
-
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input, const std::vector<std::string>& environment) {
-  return RunWith(program, arguments, input, environment, std::string::npos);
-}
-
-ToolRun RunToolClosingOutput(const std::string& program, const std::vector<std::string>& arguments,
-                             std::size_t keep, const std::vector<std::string>& environment) {
-  return RunWith(program, arguments, "", environment, keep);
 }
 
 }  // namespace vesmarin::cli::testing

@@ -232,9 +232,11 @@ bool ReadAll(HANDLE from, std::string& into, std::size_t keep) {
   return true;
 }
 
-ToolRun RunWith(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input, const std::vector<std::string>& environment,
-                std::size_t keep) {
+}  // namespace
+
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input, const std::vector<std::string>& environment,
+                    std::size_t keep) {
   Pipe in, out, err;
   const Handle process = Start(program, arguments, environment, in.read, out.write, err.write);
   in.read.Close();
@@ -264,18 +266,6 @@ ToolRun RunWith(const std::string& program, const std::vector<std::string>& argu
   // NTSTATUS, an error code (0xC0000000 and above).
   run.exitCode = code >= 0xC0000000 ? -1 : static_cast<int>(code);
   return run;
-}
-
-}  // namespace
-
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input, const std::vector<std::string>& environment) {
-  return RunWith(program, arguments, input, environment, std::string::npos);
-}
-
-ToolRun RunToolClosingOutput(const std::string& program, const std::vector<std::string>& arguments,
-                             std::size_t keep, const std::vector<std::string>& environment) {
-  return RunWith(program, arguments, "", environment, keep);
 }
 
 }  // namespace vesmarin::cli::testing

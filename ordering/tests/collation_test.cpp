@@ -16,35 +16,20 @@
 #include <vector>
 
 #include "escaped.h"
+#include "sort_keys.h"
 #include "test_labels.h"
 
 namespace vesmarin {
 namespace {
 
 using namespace std::string_literals;
+using testing::CompareKeys;
+using testing::KeyOf;
 using testing::PrintTo;
 using testing::Quoted;
 
 // U+FFFD in UTF-8.
 #define REPLACEMENT "\xef\xbf\xbd"
-
-std::vector<std::uint8_t> KeyOf(const Collation& collation, std::string_view name) {
-  std::vector<std::uint8_t> key(16);
-  std::size_t size = collation.SortKey(name, key.data(), key.size());
-  if (size > key.size()) {
-    key.resize(size);
-    size = collation.SortKey(name, key.data(), key.size());
-  }
-  key.resize(size);
-  return key;
-}
-
-// Keys compared as the default sort compares them: bytes up to the shorter
-// length, which holds the zero byte that ends the key.
-int CompareKeys(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
 
 // Compare gives any result but 0.
 constexpr int kDiffer = 2;
