@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "byte_rules.h"
-#include "custom_order.h"
+#include "name_compare_internals.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/string_list.h"
 
