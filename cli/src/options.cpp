@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli_errors.h"
+#include "memory_budget.h"
 
 namespace vesmarin::cli {
 
@@ -19,9 +20,12 @@ enum LongOnly : int {
   kAnyLength,
   kCrLf,
   kVersion,
+  kParallel,
+  kBatchSize,
+  kCompressProgram,
 };
 
-constexpr std::array<option, 14> kLongOptions{{
+constexpr std::array<option, 20> kLongOptions{{
     {"check", optional_argument, nullptr, 'c'},
     {"output", required_argument, nullptr, 'o'},
     {"reverse", no_argument, nullptr, 'r'},
@@ -32,6 +36,12 @@ constexpr std::array<option, 14> kLongOptions{{
     {"locale", required_argument, nullptr, kLocale},
     {"any-length", no_argument, nullptr, kAnyLength},
     {"crlf", no_argument, nullptr, kCrLf},
+    {"merge", no_argument, nullptr, 'm'},
+    {"buffer-size", required_argument, nullptr, 'S'},
+    {"temporary-directory", required_argument, nullptr, 'T'},
+    {"parallel", required_argument, nullptr, kParallel},
+    {"batch-size", required_argument, nullptr, kBatchSize},
+    {"compress-program", required_argument, nullptr, kCompressProgram},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -39,7 +49,7 @@ constexpr std::array<option, 14> kLongOptions{{
 
 // A leading ':' makes getopt_long tell a missing argument (':') from an
 // unknown option ('?'); with opterr at 0 it prints nothing itself.
-constexpr const char* kShortOptions = ":cCo:rsuzh";
+constexpr const char* kShortOptions = ":cCo:rsuzhmS:T:";
 
 struct Choice {
   const char* word;
@@ -83,6 +93,22 @@ Check ChooseCheck(std::string_view argument) {
   return Choose(argument, kChecks, "--check", "  - 'diagnose-first'\n  - 'quiet', 'silent'") == 0
              ? Check::kDiagnose
              : Check::kQuiet;
+}
+
+// A count of at least `least`: digits only, with GNU's messages.
+unsigned ParseCount(const std::string& argument, const char* option, unsigned least) {
+  const bool digits =
+      !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'");
+  const std::string value =
+      argument.substr(std::min(argument.find_first_not_of('0'), argument.size()));
+  if (value.size() > 9) return 999999999;  // as many as can be: the limits lower it
+  const auto count = static_cast<unsigned>(std::stoul(value.empty() ? "0" : value));
+  if (count < least) {
+    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'\nminimum " +
+                     option + " argument is '" + std::to_string(least) + "'");
+  }
+  return count;
 }
 
 // The long option whose name `given` ("--name" or "--name=value") spells out
@@ -185,6 +211,24 @@ Options ParseOptions(std::span<char* const> arguments) {
       case kVersion:
         options.version = true;
         break;
+      case 'm':
+        options.merge = true;
+        break;
+      case 'S':
+        options.bufferSize = ParseBufferSize(optarg);
+        break;
+      case 'T':
+        options.temporaryFolders.emplace_back(optarg);
+        break;
+      case kParallel:
+        options.parallel = ParseCount(optarg, "--parallel", 1);
+        break;
+      case kBatchSize:
+        options.batchSize = ParseCount(optarg, "--batch-size", 2);
+        break;
+      case kCompressProgram:
+        options.compressProgram = optarg;
+        break;
       default:
         Refuse(result, arguments);
     }
@@ -193,6 +237,9 @@ Options ParseOptions(std::span<char* const> arguments) {
     options.files.emplace_back(arguments[static_cast<std::size_t>(k)]);
   if (options.crlf && options.zeroTerminated) {
     throw UsageError("options '--crlf' and '--zero-terminated' are incompatible");
+  }
+  if (options.compressProgram && options.compressProgram->empty()) {
+    throw UsageError("invalid --compress-program argument ''");
   }
   if (options.check != Check::kNone && options.output) {
     throw UsageError("options '--check' and '--output' are incompatible");
