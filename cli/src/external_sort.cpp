@@ -407,8 +407,17 @@ class ExternalSort {
         const Stretch& stretch = *(after - 1);
         return std::string_view(texts).substr(stretch.begin, stretch.size);
       };
-      const std::uint64_t count = plan_.unique ? 1 : members;
-      for (std::uint64_t k = 0; k < count; ++k) {
+      // -u keeps the group's first name in the input, which the merge gives
+      // first.
+      if (plan_.unique) {
+        writer.Add(std::string_view(texts).substr(0, stretches.front().size));
+        done += members;
+        texts.clear();
+        stretches.clear();
+        members = 0;
+        return;
+      }
+      for (std::uint64_t k = 0; k < members; ++k) {
         const std::uint64_t at = plan_.reverse ? n - 1 - (done + k) : done + k;
         writer.Add(textOf(order[at]));
       }

@@ -1,5 +1,7 @@
 #include "group_order.h"
 
+#include <algorithm>
+
 namespace vesmarin::cli {
 
 std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names,
@@ -21,7 +23,11 @@ void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::u
                      const NameCompare& compare) {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) order[kept++] = order[k];
+    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) {
+      order[kept++] = order[k];
+    } else {
+      order[kept - 1] = std::min(order[kept - 1], order[k]);
+    }
   }
   order.resize(kept);
 }

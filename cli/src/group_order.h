@@ -19,7 +19,8 @@ std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names
                                          const std::vector<std::uint32_t>& order,
                                          const NameCompare& compare);
 
-// Keeps the first name of each group that compares equal.
+// Keeps one name of each group that compares equal, where the group stands:
+// the first of them in the input, whatever order the ties took.
 void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,
                      const NameCompare& compare);
 
