@@ -45,7 +45,9 @@ std::string Repeat(std::string_view piece, std::size_t times) {
   return out;
 }
 
-int Sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+int Sign(int value) {
+  return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
 
 // memcmp over the shorter length, then the shorter first.
 int CompareKeyBytes(std::string_view a, std::string_view b) {
@@ -110,7 +112,9 @@ TEST(CustomSortKeyTest, NeighboursRankAsTheComparison) {
 }
 
 TEST(CustomSortKeyTest, WritesOnlyWhatFits) {
-  static constexpr char kName[] = "Img\0\xff" "0042.JPG";
+  static constexpr char kName[] =
+      "Img\0\xff"
+      "0042.JPG";
   const std::string name(kName, sizeof kName - 1);
   const std::string whole = CustomSortKey(name);
   ASSERT_LE(whole.size(), CustomSortKeyBound(name.size()));
@@ -133,9 +137,9 @@ TEST(CustomSortKeyTest, StrictNumberCheckIsApart) {
   }
   EXPECT_TRUE(testing::ThrowsWithMessage<EConvertError>(
       [] { CheckCustomNumber("x2147483648.gif"); }, "'2147483648' is not a valid integer value"));
-  EXPECT_TRUE(testing::ThrowsWithMessage<EConvertError>(
-      [] { CheckCustomNumber("a00099999999999"); },
-      "'00099999999999' is not a valid integer value"));
+  EXPECT_TRUE(
+      testing::ThrowsWithMessage<EConvertError>([] { CheckCustomNumber("a00099999999999"); },
+                                                "'00099999999999' is not a valid integer value"));
 }
 
 // ---- Key order against the comparison, on many names ----
@@ -228,7 +232,7 @@ TEST(SortKeyPropertyTest, CollationKeysRankAsTheCollation) {
 TEST(CollationSortKeyTest, KeyEndsWithItsOnlyZeroByte) {
   const auto collation = MakeCollation("en_US", false);
   for (const std::string& name : {std::string(), std::string("Img_0042.JPG"),
-                                 std::string(5000, 'x'), std::string("a\0b", 3)}) {
+                                  std::string(5000, 'x'), std::string("a\0b", 3)}) {
     const std::string key = CollationSortKey(*collation, name);
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(key.find('\0'), key.size() - 1) << Escaped(name);

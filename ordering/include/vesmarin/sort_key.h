@@ -34,7 +34,9 @@ std::string CustomSortKey(std::string_view name);
 std::size_t CustomSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept;
 
 // The longest key of a name of `length` bytes.
-constexpr std::size_t CustomSortKeyBound(std::size_t length) noexcept { return 2 * length + 10; }
+constexpr std::size_t CustomSortKeyBound(std::size_t length) noexcept {
+  return 2 * length + 10;
+}
 
 // The strict rule of the custom order: throws EConvertError, with the message
 // CompareNames gives ("'RUN' is not a valid integer value"), when the first
