@@ -476,8 +476,8 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
       "x0004294967296.txt",
       "x99999999999.txt",
       "X100000000000000000000.txt",
-      "x" + std::string(1000, '0') + "100000000000000000001.txt",
-      "x" + std::string(999, '1') + "0.txt",
+      std::string("x").append(1000, '0').append("100000000000000000001.txt"),
+      std::string("x").append(999, '1').append("0.txt"),
       "x" + million + ".txt",
       "x1" + million + ".txt",
   };

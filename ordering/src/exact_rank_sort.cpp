@@ -6,7 +6,7 @@
 //   scan stops, so it costs O(log n) per exchange instead of O(n) per pass.
 // A range takes plain passes until they keep splitting off almost nothing,
 // then indexed ones until a pass exchanges many items again.
-#include "vesmarin/detail/exact_rank_sort.h"
+#include "exact_rank_sort.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,8 +22,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "vesmarin/detail/quicksort.h"
-#include "vesmarin/detail/task_pool.h"
+#include "quicksort.h"
+#include "task_pool.h"
 
 namespace vesmarin::detail {
 namespace {

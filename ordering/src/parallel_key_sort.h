@@ -11,7 +11,7 @@
 #include <span>
 #include <utility>
 
-#include "vesmarin/detail/task_pool.h"
+#include "task_pool.h"
 
 namespace vesmarin::detail {
 
