@@ -25,6 +25,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "system_io.h"
+#include "temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -104,12 +105,17 @@ std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names
   return reversed;
 }
 
-// The first name of each group that compares equal.
+// One name of each group that compares equal, where the group stands: the
+// first of them in the input, whatever order the ties took.
 void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,
                      const NameCompare& compare) {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) order[kept++] = order[k];
+    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) {
+      order[kept++] = order[k];
+    } else {
+      order[kept - 1] = std::min(order[kept - 1], order[k]);
+    }
   }
   order.resize(kept);
 }
@@ -225,6 +231,7 @@ ExitStatus Main(std::span<char* const> arguments) {
 // Windows passes the command line in UTF-16; file names reach the tool, and
 // its messages, in UTF-8.
 int wmain(int argc, wchar_t** argv) {
+  PrepareTemporaryFiles();
   std::vector<std::string> arguments;
   try {
     arguments =
@@ -240,8 +247,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-  // A closed pipe shows as EPIPE from write, which ends the tool quietly.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A closed pipe shows as EPIPE from write, which ends the tool quietly; the
+  // signals that end it remove its temporary files first.
+  PrepareTemporaryFiles();
   return Main(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
 }
 #endif

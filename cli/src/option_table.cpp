@@ -46,8 +46,8 @@ constexpr std::array kOptionTable{
                .apply = [](Options& options, const char*) { options.stable = true; }},
     OptionSpec{.letter = 'u',
                .name = "unique",
-               .help = "only the first name of each group that compares\n"
-                       "equal",
+               .help = "of each group of names that compare equal, only\n"
+                       "the first in the input",
                .apply = [](Options& options, const char*) { options.unique = true; }},
     OptionSpec{.letter = 'z',
                .name = "zero-terminated",
