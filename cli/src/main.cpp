@@ -53,8 +53,8 @@ constexpr const char* kHelp =
     "                          standard output\n"
     "  -r, --reverse           the order reversed\n"
     "  -s, --stable            names that compare equal keep their input order\n"
-    "  -u, --unique            only the first name of each group that compares\n"
-    "                          equal\n"
+    "  -u, --unique            of each group of names that compare equal, only\n"
+    "                          the first in the input\n"
     "  -z, --zero-terminated   names end with NUL, not a line end, on input and\n"
     "                          output\n"
     "      --order=ORDER       natural (the default; also custom) or collation\n"
@@ -142,12 +142,17 @@ std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names
   return reversed;
 }
 
-// The first name of each group that compares equal.
+// One name of each group that compares equal, where the group stands: the
+// first of them in the input, whatever order the ties took.
 void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,
                      const NameCompare& compare) {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) order[kept++] = order[k];
+    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) {
+      order[kept++] = order[k];
+    } else {
+      order[kept - 1] = std::min(order[kept - 1], order[k]);
+    }
   }
   order.resize(kept);
 }

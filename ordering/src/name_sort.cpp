@@ -25,16 +25,15 @@
 #include "byte_rules.h"
 #include "collation_keys.h"
 #include "custom_keys.h"
+#include "exact_rank_sort.h"
 #include "parallel_key_sort.h"
+#include "quicksort.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/detail/exact_rank_sort.h"
-#include "vesmarin/detail/quicksort.h"
-#include "vesmarin/detail/slices.h"
+#include "vesmarin/crew.h"
 
 namespace vesmarin {
 namespace {
 
-using detail::ForEachSlice;
 using detail::kPosition;
 
 // Each thread gets this many names at least: below that, starting a thread

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "locale_name.h"
+#include "terminated_key.h"
+#include "utf8_to_utf16.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/detail/terminated_key.h"
-#include "vesmarin/detail/utf8_to_utf16.h"
 
 namespace vesmarin {
 namespace {
