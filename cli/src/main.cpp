@@ -27,6 +27,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "system_io.h"
+#include "temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
@@ -268,6 +269,7 @@ int Main(std::span<char* const> arguments) {
 // Windows passes the command line in UTF-16; file names reach the tool, and
 // its messages, in UTF-8.
 int wmain(int argc, wchar_t** argv) {
+  PrepareTemporaryFiles();
   std::vector<std::string> arguments;
   try {
     arguments =
@@ -283,8 +285,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-  // A closed pipe shows as EPIPE from write, which ends the tool quietly.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A closed pipe shows as EPIPE from write, which ends the tool quietly; the
+  // signals that end it remove its temporary files first.
+  PrepareTemporaryFiles();
   return Main(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
 }
 #endif
