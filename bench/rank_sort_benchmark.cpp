@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "exact_rank_sort.h"
+#include "quicksort.h"
 #include "rank_shapes.h"
-#include "vesmarin/detail/exact_rank_sort.h"
-#include "vesmarin/detail/quicksort.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-# Compiler warnings shared by every target of the project.
-option(VESMARIN_WERROR "Treat compiler warnings as errors" ON)
+# Compiler warnings shared by every target of the project. They are errors
+# in the presets and in CI, never by default: a user's build with another
+# compiler must not fail on a warning it gives.
+option(VESMARIN_WERROR "Treat compiler warnings as errors" OFF)
 
 function(vesmarin_warnings target)
   if(MSVC)

@@ -15,6 +15,6 @@ source scripts/packages.sh
 ensure_packages "${VESMARIN_RUN_PACKAGES[@]}"
 
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DVESMARIN_BUILD_CLI=OFF -DVESMARIN_BUILD_BENCHMARKS=OFF -DVESMARIN_WERROR=OFF >/dev/null
+  -DVESMARIN_BUILD_CLI=OFF -DVESMARIN_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/run --parallel --target vesmarin
 exec build/run/app/vesmarin

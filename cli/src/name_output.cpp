@@ -9,7 +9,7 @@
 
 #include "cli_errors.h"
 #include "system_io.h"
-#include "vesmarin/detail/slices.h"
+#include "vesmarin/crew.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -87,7 +87,7 @@ void WriteNames(std::span<const std::string_view> names, std::span<const std::ui
     const std::size_t last = std::min(count, first + threads * perBlock);
     const auto used = static_cast<unsigned>((last - first + perBlock - 1) / perBlock);
     auto share = [&](unsigned slice) { return first + slice * perBlock; };
-    detail::RunSlices(used, [&](unsigned slice) {
+    RunSlices(used, [&](unsigned slice) {
       stops[slice] =
           blocks[slice].Fill(names, order, share(slice), std::min(last, share(slice + 1)), end);
     });

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "temporary_files.h"
+
 namespace vesmarin::cli {
 
 // The output file named by -o, opened once the sort has succeeded (so that it
@@ -13,7 +15,8 @@ namespace vesmarin::cli {
 //   mode, extended attributes and so ACLs, flags) in a folder that lets it be
 //   renamed over, is written through a temporary file in its folder that
 //   Commit renames over it: a kill or a crash leaves the old content or the
-//   new. A new file gets 0666 less the umask (and the folder's default ACL).
+//   new, and the signals that the tool catches remove the temporary file. A new file gets 0666 less
+//   the umask (and the folder's default ACL).
 // - Rewritten in place: any other regular file (more than one link, another
 //   user's file, an attribute that cannot be carried over, a sticky or
 //   read-only folder, a file mounted over another, a path through
@@ -55,9 +58,9 @@ class OutputFile {
   void Replace();
   void CopyInPlace();
 
-  std::string path_;       // as the user named it, for messages
-  std::string target_;     // the file replaced: `path_` with its links followed
-  std::string temporary_;  // the temporary file's name, while it has one
+  std::string path_;         // as the user named it, for messages
+  std::string target_;       // the file replaced: `path_` with its links followed
+  TemporaryFile temporary_;  // the named temporary file of a replacement, one of the tool's
   Way way_ = Way::kReplace;
   int fd_ = -1;        // where the names go
   int targetFd_ = -1;  // the existing target, open for writing

@@ -11,20 +11,21 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "cli_errors.h"
 #include "file_attributes_posix.h"
 #include "output_file.h"
+#include "temporary_files.h"
 
 namespace vesmarin::cli {
 namespace {
 
 // Links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinks = 40;
-// Names tried for the temporary file before giving up.
-constexpr int kMaxTries = 100;
+// What the names of the tool's temporary files in the target's folder begin
+// with.
+constexpr const char* kPrefix = ".vesmarin-sort-";
 // Bytes copied by one call when copy_file_range cannot serve.
 constexpr std::size_t kCopyBlock = 1 << 20;
 
@@ -101,25 +102,6 @@ std::string FollowLinks(const std::string& path, struct stat& status, bool& exis
   }
 }
 
-// Creates a file of a new name in `folder`, open for reading and writing with
-// `mode` less the umask (applied by the system, with the folder's default
-// ACL), and returns its descriptor, or -1 with errno set; `name` gets its path.
-int CreateTemporary(const std::string& folder, mode_t mode, std::string& name) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  for (int tries = 0; tries < kMaxTries; ++tries) {
-    name = (folder == "/" ? folder : folder + "/") + ".vesmarin-sort-";
-    for (int k = 0; k < 8; ++k) name += kLetters[pick(random)];
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST && errno != EINTR) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 // A file without a name, open for reading and writing, that holds the output
 // until it is copied over the target: in the target's folder where that may
 // be written, else in TMPDIR (or /tmp). Nothing is left of it on any exit.
@@ -131,10 +113,10 @@ int CreateUnnamed(const std::string& folder, const std::string& path) {
   fd = ::open(temporaries.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd >= 0) return fd;
   // A file system without unnamed files: a named one, unlinked at once.
-  std::string name;
-  fd = CreateTemporary(temporaries, S_IRUSR | S_IWUSR, name);
+  TemporaryFile named;
+  if (const int error = named.Create(temporaries, kPrefix); error != 0) Fail(path, error);
+  fd = ::dup(named.Fd());
   if (fd < 0) Fail(path, errno);
-  ::unlink(name.c_str());
   return fd;
 }
 
@@ -204,9 +186,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   const std::string folder = FolderOf(target_);
   if (targetFd_ < 0) {
     if (exists) Fail(path, ENOENT);  // gone meanwhile, or a /proc link to nothing
-    // A new file, made by the rename.
-    fd_ = CreateTemporary(folder, 0666, temporary_);
-    if (fd_ < 0) Fail(path, errno);
+    // A new file, made by the rename: 0666 less the umask, as open would
+    // make it.
+    if (const int error = temporary_.Create(folder, kPrefix); error != 0) Fail(path, error);
+    fd_ = temporary_.Fd();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) Fail(path, errno);
     return;
   }
 
@@ -219,13 +205,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
                  !StickyForbids(folderStatus, status.st_uid) &&
                  SameMount(folderFd.Get(), targetFd_);
   if (replace) {
-    fd_ = CreateTemporary(folder, S_IRUSR | S_IWUSR, temporary_);
-    replace = fd_ >= 0 && CarryAttributes(targetFd_, fd_, status);
-    if (!replace && fd_ >= 0) {
-      ::close(std::exchange(fd_, -1));
-      ::unlink(temporary_.c_str());
+    replace = temporary_.Create(folder, kPrefix) == 0 &&
+              CarryAttributes(targetFd_, temporary_.Fd(), status);
+    if (replace) {
+      fd_ = temporary_.Fd();
+    } else {
+      temporary_.Remove();
     }
-    if (!replace) temporary_.clear();
   }
   if (!replace) {
     way_ = Way::kInPlace;
@@ -234,9 +220,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  // The temporary file closes and goes with its own object.
+  if (fd_ >= 0 && fd_ != temporary_.Fd()) ::close(fd_);
   if (targetFd_ >= 0) ::close(targetFd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void OutputFile::Commit() {
@@ -257,21 +243,17 @@ void OutputFile::Commit() {
 void OutputFile::Replace() {
   int error = 0;
   if (::fsync(fd_) != 0) error = errno;
-  if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-  if (error == 0) {
-    temporary_.clear();
-  } else if (targetFd_ >= 0 && RenameRefused(error)) {
+  if (error == 0) error = temporary_.RenameTo(target_);
+  if (error != 0 && targetFd_ >= 0 && RenameRefused(error)) {
     // The folder turned out not to allow the rename: the file keeps its
     // inode instead.
     CopyInPlace();
     return;
   }
-  const int closed = ::close(std::exchange(fd_, -1));
-  if (closed != 0 && errno != EINTR && error == 0) error = errno;
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-  }
+  fd_ = -1;
+  if (const int closed = temporary_.Close(); closed != 0 && error == 0) error = closed;
+  temporary_.Remove();
+  if (targetFd_ >= 0) ::close(std::exchange(targetFd_, -1));
   if (error != 0) Fail(path_, error);
 }
 
@@ -315,11 +297,9 @@ void OutputFile::CopyInPlace() {
     if (copied == 0) Fail(path_, EIO);  // the temporary file shrank
   }
   if (::close(std::exchange(targetFd_, -1)) != 0 && errno != EINTR) Fail(path_, errno);
-  ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-  }
+  const int written = std::exchange(fd_, -1);
+  if (written != temporary_.Fd()) ::close(written);
+  temporary_.Remove();
 }
 
 }  // namespace vesmarin::cli

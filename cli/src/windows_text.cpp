@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "vesmarin/detail/utf8_to_utf16.h"
+#include "utf8_to_utf16.h"
 
 namespace vesmarin::cli::system {
 namespace {

@@ -167,7 +167,7 @@ TEST_P(PlaceOfTest, NamesTheFileAndLine) {
   const PlaceCase& c = GetParam();
   InputText input;
   for (std::size_t k = 0; k < c.files.size(); ++k)
-    Load(input, c.files[k], "f" + std::to_string(k + 1));
+    Load(input, c.files[k], std::string("f").append(std::to_string(k + 1)));
   const NameViews views = SplitNames(input, c.separator);
   const std::span<const std::string_view> names = views.View();
   const auto found = std::find(names.begin(), names.end(), c.name);

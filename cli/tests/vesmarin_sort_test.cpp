@@ -349,10 +349,10 @@ const ToolCase kOrderOptions[] = {
      .arguments = {"-rs"},
      .input = kTies,
      .out = "b10\nB10\na2\nA1.gif\na1.gif\nA01.gif\n"},
-    {.label = "UniqueKeepsTheFirstOfEachGroup",
+    {.label = "UniqueKeepsTheFirstInTheInputOfEachGroup",
      .arguments = {"-u"},
      .input = kTies,
-     .out = "a1.gif\na2\nB10\n"},
+     .out = "A1.gif\na2\nb10\n"},
     {.label = "UniqueStable", .arguments = {"-su"}, .input = kTies, .out = "A1.gif\na2\nb10\n"},
     {.label = "ZeroTerminatedReverseUnique",
      .arguments = {"-z", "-r", "-u"},
@@ -476,8 +476,8 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
       "x0004294967296.txt",
       "x99999999999.txt",
       "X100000000000000000000.txt",
-      "x" + std::string(1000, '0') + "100000000000000000001.txt",
-      "x" + std::string(999, '1') + "0.txt",
+      std::string("x").append(1000, '0').append("100000000000000000001.txt"),
+      std::string("x").append(999, '1').append("0.txt"),
       "x" + million + ".txt",
       "x1" + million + ".txt",
   };
@@ -561,6 +561,27 @@ TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
     EXPECT_EQ(run.exitCode, 2) << command;
     EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
   }
+#endif
+}
+
+// A file-size limit makes writing the -o file fail with a message, where the
+// signal it raises would otherwise end the tool; the target stays as it was
+// and no temporary file is left beside it.
+TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit";
+#else
+  const TempDir dir;
+  const std::string input = dir.Write("names.txt", "b\na\n");
+  const std::string kept = dir.Write("kept.txt", "old\n");
+  const ToolRun run = RunTool(
+      "/bin/sh", {"-c", "ulimit -f 0; exec '" + kTool + "' -o '" + kept + "' '" + input + "'"}, "",
+      {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "vesmarin-sort: write error: File too large\n");
+  EXPECT_EQ(ReadFile(kept), "old\n");
+  const auto files = std::filesystem::directory_iterator(PathOf(dir.Path()));
+  EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
 #endif
 }
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "custom_order.h"
+#include "name_compare_internals.h"
 
 namespace vesmarin::detail {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "byte_rules.h"
-#include "custom_order.h"
+#include "name_compare_internals.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/string_list.h"
 
@@ -27,8 +27,10 @@ struct DigitRun {
   std::size_t end;  // one past the run's last digit, in the name
 };
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of the
+// insert that "'" + std::string(run) inlines.
 EConvertError ConvertErrorOfRun(std::string_view run) {
-  return EConvertError("'" + std::string(run) + "' is not a valid integer value");
+  return EConvertError(std::string("'").append(run).append("' is not a valid integer value"));
 }
 
 [[noreturn, gnu::noinline]] void ThrowConvertError(std::string_view run) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "vesmarin/detail/quicksort.h"
+#include "quicksort.h"
 #include "vesmarin/exceptions.h"
 
 namespace vesmarin {

@@ -1,4 +1,4 @@
-#include "vesmarin/detail/terminated_key.h"
+#include "terminated_key.h"
 
 #include <algorithm>
 

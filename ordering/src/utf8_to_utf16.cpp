@@ -1,4 +1,4 @@
-#include "vesmarin/detail/utf8_to_utf16.h"
+#include "utf8_to_utf16.h"
 
 #include <cstdint>
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "escaped.h"
+#include "quicksort.h"
 #include "sort_keys.h"
 #include "test_labels.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/detail/quicksort.h"
 #include "vesmarin/name_sort.h"
 
 namespace vesmarin {

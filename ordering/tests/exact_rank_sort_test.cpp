@@ -1,7 +1,7 @@
 // The exact rank sort against the quicksort itself: the same ranks and the
 // same order on inputs of every shape, on both sides of each size where the
 // rank sort changes how it works.
-#include "vesmarin/detail/exact_rank_sort.h"
+#include "exact_rank_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 #include "antiquicksort.h"
 #include "fast_antiquicksort.h"
+#include "quicksort.h"
 #include "rank_shapes.h"
-#include "vesmarin/detail/quicksort.h"
 
 namespace vesmarin::detail {
 namespace {

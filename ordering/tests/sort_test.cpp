@@ -11,7 +11,7 @@
 #include "expect_ordered_permutation.h"
 #include "list_names.h"
 #include "name_generator.h"
-#include "vesmarin/detail/quicksort.h"
+#include "quicksort.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"

@@ -1,6 +1,6 @@
 // System sort keys rewritten to end with their only zero byte: they rank as
 // the keys they came from, compared byte by byte over the shorter length.
-#include "vesmarin/detail/terminated_key.h"
+#include "terminated_key.h"
 
 #include <gtest/gtest.h>
 

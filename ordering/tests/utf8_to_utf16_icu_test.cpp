@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "escaped.h"
-#include "vesmarin/detail/utf8_to_utf16.h"
+#include "utf8_to_utf16.h"
 
 namespace vesmarin {
 namespace {

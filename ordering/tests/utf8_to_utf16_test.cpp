@@ -1,5 +1,5 @@
 // UTF-8 into UTF-16 with each maximal ill-formed subpart as one U+FFFD.
-#include "vesmarin/detail/utf8_to_utf16.h"
+#include "utf8_to_utf16.h"
 
 #include <gtest/gtest.h>
 

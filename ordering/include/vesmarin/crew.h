@@ -1,6 +1,6 @@
-// Work cut into slices and shared by a few threads. A thread that cannot be
-// started leaves its share to the threads that did start, down to the calling
-// thread alone, so the work is always done.
+// A crew of threads, and work cut into slices that a crew shares. A thread
+// that cannot be started leaves its share to the threads that did start, down
+// to the calling thread alone, so the work is always done.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesmarin::detail {
+namespace vesmarin {
 
 // Starts up to `count` threads running `body`, fewer when the system refuses
 // one, and joins them when it goes out of scope.
@@ -70,4 +70,4 @@ void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
   });
 }
 
-}  // namespace vesmarin::detail
+}  // namespace vesmarin

@@ -33,7 +33,7 @@ inline std::string Escaped(std::string_view text) {
 
 // Escaped(text) in double quotes.
 inline std::string Quoted(std::string_view text) {
-  return "\"" + Escaped(text) + "\"";
+  return std::string(1, '"').append(Escaped(text)).append(1, '"');
 }
 
 }  // namespace vesmarin::testing

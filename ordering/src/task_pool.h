@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vesmarin/detail/slices.h"
+#include "vesmarin/crew.h"
 
 namespace vesmarin::detail {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "vesmarin/detail/quicksort.h"
+#include "quicksort.h"
 
 namespace vesmarin::testing {
 
