@@ -442,6 +442,7 @@ class KeylessCollation final : public Collation {
     }
     return name.size() + 1;
   }
+  std::string Version() const override { return "bytes"; }
   std::unique_ptr<Collation> Clone() const override { return std::make_unique<KeylessCollation>(); }
 };
 
