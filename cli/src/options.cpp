@@ -21,13 +21,15 @@ enum LongOnly : int {
   kVersion,
 };
 
-constexpr std::array<option, 14> kLongOptions{{
+constexpr std::array<option, 16> kLongOptions{{
     {"check", optional_argument, nullptr, 'c'},
     {"output", required_argument, nullptr, 'o'},
     {"reverse", no_argument, nullptr, 'r'},
     {"stable", no_argument, nullptr, 's'},
     {"unique", no_argument, nullptr, 'u'},
     {"zero-terminated", no_argument, nullptr, 'z'},
+    {"key", required_argument, nullptr, 'k'},
+    {"field-separator", required_argument, nullptr, 't'},
     {"order", required_argument, nullptr, kOrder},
     {"locale", required_argument, nullptr, kLocale},
     {"any-length", no_argument, nullptr, kAnyLength},
@@ -39,7 +41,7 @@ constexpr std::array<option, 14> kLongOptions{{
 
 // A leading ':' makes getopt_long tell a missing argument (':') from an
 // unknown option ('?'); with opterr at 0 it prints nothing itself.
-constexpr const char* kShortOptions = ":cCo:rsuzh";
+constexpr const char* kShortOptions = ":cCo:rsuzk:t:h";
 
 struct Choice {
   const char* word;
@@ -167,6 +169,17 @@ Options ParseOptions(std::span<char* const> arguments) {
       case 'z':
         options.zeroTerminated = true;
         break;
+      case 'k':
+        options.keys.push_back(ParseKeySpec(optarg));
+        break;
+      case 't': {
+        const char separator = ParseSeparator(optarg);
+        if (options.separator && *options.separator != separator) {
+          throw UsageError("incompatible tabs");
+        }
+        options.separator = separator;
+        break;
+      }
       case 'h':
         options.help = true;
         break;
