@@ -340,6 +340,19 @@ class TForm1Test : public QObject {
     QCOMPARE(accessible->text(QAccessible::Name), name);
   }
 
+  // Screen readers take the window for a window named by its title, and the
+  // panel inside it for a panel, not for a second window.
+  void windowAndPanelRoles() {
+    const Harness h;
+    h.Show();
+    QAccessibleInterface* window = Accessible(h.form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesmarin"));
+    QAccessibleInterface* panel = Accessible(h.Control("Panel1"));
+    QCOMPARE(panel->role(), QAccessible::Pane);
+    QCOMPARE(panel->parent()->object(), h.form.get());
+  }
+
   // The credit line is a link; its press action opens the page, and it
   // never takes the focus.
   void creditLineIsALink() {

@@ -23,6 +23,12 @@ class OutputError : public Exception {
   using Exception::Exception;
 };
 
+// No temporary file can be made in a folder: the folder and the reason.
+class TemporaryFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The reader of standard output has gone away (a closed pipe): the tool ends
 // quietly.
 class OutputClosed : public Exception {

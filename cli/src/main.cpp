@@ -2,11 +2,7 @@
 // first number in each name counts by its value) or the collation order of
 // the user's locale, letter case ignored, as the window program does.
 //
-// Exit codes: 0 done (also when the reader of the output goes away early, and
-// for --check when the input is in order); 1 a first number above 2147483647,
-// or a name out of order for --check; 2 a usage error, an input that cannot
-// be read, a NUL byte without -z, or any other failure. On an error nothing is
-// written.
+// Its exit statuses are in exit_status.h; on an error nothing is written.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -22,12 +18,15 @@
 
 #include "cli_errors.h"
 #include "cores.h"
+#include "exit_status.h"
 #include "key_spec.h"
 #include "name_input.h"
 #include "name_output.h"
+#include "option_table.h"
 #include "options.h"
 #include "output_file.h"
 #include "system_io.h"
+#include "temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/keyed_sort.h"
@@ -38,42 +37,6 @@ namespace {
 
 using namespace vesmarin;
 using namespace vesmarin::cli;
-
-constexpr const char* kHelp =
-    "Sorts file names, one a line, from the FILEs one after another (standard\n"
-    "input when none is named, or for -) and writes them one a line.\n"
-    "\n"
-    "In the natural order (the default) a name is cut at its first run of ASCII\n"
-    "digits into prefix, number and suffix; names rank by prefix, then number,\n"
-    "then suffix. Prefix and suffix compare byte by byte with a-z upper-cased;\n"
-    "the number compares by value, leading zeros ignored: A2.gif before A10.gif.\n"
-    "\n"
-    "  -c, --check[=diagnose-first]  check that the input is in order: exit 1\n"
-    "                          at the first name out of order, and say which\n"
-    "  -C, --check=quiet, --check=silent  the same, silently\n"
-    "  -o, --output=FILE       write to FILE, which may be an input, instead of\n"
-    "                          standard output\n"
-    "  -r, --reverse           the order reversed\n"
-    "  -s, --stable            names that compare equal keep their input order\n"
-    "  -u, --unique            of each group of names that compare equal, only\n"
-    "                          the first in the input\n"
-    "  -z, --zero-terminated   names end with NUL, not a line end, on input and\n"
-    "                          output\n"
-    "      --order=ORDER       natural (the default; also custom) or collation\n"
-    "                          (the locale's collation, letter case ignored;\n"
-    "                          also default)\n"
-    "      --locale=NAME       the locale of the collation order (en_US, de, sv...)\n"
-    "      --any-length        in the natural order a first number of any length\n"
-    "                          compares by its value; without it a number above\n"
-    "                          2147483647 is an error\n"
-    "      --crlf              end every line with CR LF instead of LF\n"
-    "  -h, --help              show this help and exit\n"
-    "      --version           show the version and exit\n"
-    "\n"
-    "CR LF, a lone CR and a lone LF end a line on input, and each file's last\n"
-    "line ends where the file ends. Without -z a NUL byte is an error.\n"
-    "Exit status: 0 done, 1 a number too large or (--check) a name out of order,\n"
-    "2 usage, input and output errors.\n";
 
 constexpr const char* kVersion = "vesmarin-sort (Vesmarin) " VESMARIN_VERSION
                                  "\n"
@@ -105,11 +68,11 @@ bool RaisesConvertError(std::string_view name) {
   throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
 }
 
-// --check: 0 when every name compares at or above the one before it (above
-// it with -u; the other way round with -r), else 1.
-int CheckOrder(const Options& options, const InputText& input,
-               std::span<const std::string_view> names, Separator separator,
-               const NameCompare& compare, const FirstRaises& firstRaises) {
+// --check: success when every name compares at or above the one before it
+// (above it with -u; the other way round with -r), else out of order.
+ExitStatus CheckOrder(const Options& options, const InputText& input,
+                      std::span<const std::string_view> names, Separator separator,
+                      const NameCompare& compare, const FirstRaises& firstRaises) {
   for (std::size_t k = 1; k < names.size(); ++k) {
     int order = 0;
     try {
@@ -123,10 +86,10 @@ int CheckOrder(const Options& options, const InputText& input,
       if (options.check == Check::kDiagnose) {
         Report(PlaceOf(input, names[k], separator) + ": disorder: " + std::string(names[k]));
       }
-      return 1;
+      return kExitOutOfOrder;
     }
   }
-  return 0;
+  return kExitSuccess;
 }
 
 // The groups of names that compare equal, in the reverse order of groups,
@@ -161,14 +124,14 @@ void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::u
   order.resize(kept);
 }
 
-int Run(const Options& options) {
+ExitStatus Run(const Options& options) {
   if (options.help) {
-    WriteAll(system::kStandardOutput, std::string(kUsage) + "\n" + kHelp);
-    return 0;
+    WriteAll(system::kStandardOutput, HelpText());
+    return kExitSuccess;
   }
   if (options.version) {
     WriteAll(system::kStandardOutput, kVersion);
-    return 0;
+    return kExitSuccess;
   }
   const unsigned cores = AvailableCores();
   const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
@@ -263,11 +226,11 @@ int Run(const Options& options) {
   // Done: the process ends here and the system takes back its memory at
   // once. Standard output is written unbuffered, so nothing is lost.
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(kExitSuccess);
 }
 
 // The whole run on the command line in UTF-8, the program's name first.
-int Main(std::span<char* const> arguments) {
+ExitStatus Main(std::span<char* const> arguments) {
   system::PrepareStandardStreams();
   Options options;
   try {
@@ -275,25 +238,25 @@ int Main(std::span<char* const> arguments) {
   } catch (const UsageError& error) {
     Report(error.Message());
     std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
-    return 2;
+    return kExitFailure;
   }
   try {
     return Run(options);
   } catch (const OutputClosed&) {
-    return 0;
+    return kExitSuccess;
   } catch (const UsageError& error) {
     Report(error.Message());
     std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
-    return 2;
+    return kExitFailure;
   } catch (const EConvertError& error) {
     Report(error.Message());
-    return 1;
+    return kExitNumberTooLarge;
   } catch (const Exception& error) {
     Report(error.Message());
-    return 2;
+    return kExitFailure;
   } catch (const std::bad_alloc&) {
     Report("out of memory");
-    return 2;
+    return kExitFailure;
   }
 }
 
@@ -303,13 +266,14 @@ int Main(std::span<char* const> arguments) {
 // Windows passes the command line in UTF-16; file names reach the tool, and
 // its messages, in UTF-8.
 int wmain(int argc, wchar_t** argv) {
+  PrepareTemporaryFiles();
   std::vector<std::string> arguments;
   try {
     arguments =
         system::Utf8Arguments(std::span<wchar_t* const>(argv, static_cast<std::size_t>(argc)));
   } catch (const std::bad_alloc&) {
     Report("out of memory");
-    return 2;
+    return kExitFailure;
   }
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -318,8 +282,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-  // A closed pipe shows as EPIPE from write, which ends the tool quietly.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A closed pipe shows as EPIPE from write, which ends the tool quietly; the
+  // signals that end it remove its temporary files first.
+  PrepareTemporaryFiles();
   return Main(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
 }
 #endif

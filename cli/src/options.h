@@ -31,11 +31,9 @@ struct Options {
   bool version = false;
 };
 
-// The synopsis atop --help.
-extern const char* const kUsage;
-
-// Reads the command line (`arguments` includes the program name) with the
-// GNU rules: short and long options, unambiguous abbreviations of long ones,
+// Reads the command line (`arguments` includes the program name) by the
+// option table (option_table.h) with the GNU rules: short and long options, unambiguous
+// abbreviations of long ones,
 // "--" ending the options. Throws UsageError with the message to show.
 Options ParseOptions(std::span<char* const> arguments);
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "temporary_files.h"
+
 namespace vesmarin::cli {
 
 // The output file named by -o, opened once the sort has succeeded (so that it
@@ -43,6 +45,7 @@ class OutputFile {
   std::string target_;     // the file replaced: `path_` with its links followed
   std::string temporary_;  // empty when the target is written in place
   int fd_ = -1;
+  TemporaryFile temporaryFile_;  // the temporary file, where the system's layer uses one
 };
 
 }  // namespace vesmarin::cli

@@ -7,18 +7,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "cli_errors.h"
+#include "temporary_files.h"
 
 namespace vesmarin::cli {
 namespace {
 
 // Links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinks = 40;
-// Names tried for the temporary file before giving up.
-constexpr int kMaxTries = 100;
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw OutputError(path + ": " + std::strerror(error));
@@ -63,25 +61,6 @@ std::string FollowLinks(const std::string& path, struct stat& status, bool& exis
   }
 }
 
-// Creates a file of a new name in `folder`, open for writing with `mode` less
-// the umask (applied by the system, with the folder's default ACL), and
-// returns its descriptor; `name` gets its path.
-int CreateTemporary(const std::string& folder, mode_t mode, const std::string& path,
-                    std::string& name) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  for (int tries = 0; tries < kMaxTries; ++tries) {
-    name = (folder == "/" ? folder : folder + "/") + ".vesmarin-sort-";
-    for (int k = 0; k < 8; ++k) name += kLetters[pick(random)];
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST && errno != EINTR) Fail(path, errno);
-  }
-  Fail(path, EEXIST);
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
@@ -101,7 +80,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 
   // A file the process could not write in place is not replaced either.
   if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(path, errno);
-  fd_ = CreateTemporary(FolderOf(target_), exists ? S_IRUSR | S_IWUSR : 0666, path, temporary_);
+  // The temporary file is one of the tool's: removed on every error and on
+  // the signals that end the process.
+  if (const int error = temporaryFile_.Create(FolderOf(target_), ".vesmarin-sort-"); error != 0) {
+    Fail(path, error);
+  }
+  fd_ = temporaryFile_.Fd();
+  temporary_ = temporaryFile_.Path();
+  mode_t mode = 0;
   if (exists) {
     // The owner and group are kept where the process may set them (as root,
     // or a group the user is in); otherwise the file becomes the user's, as
@@ -110,31 +96,43 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (::fchown(fd_, status.st_uid, status.st_gid) != 0) {
       [[maybe_unused]] const int groupOnly = ::fchown(fd_, static_cast<uid_t>(-1), status.st_gid);
     }
-    if (::fchmod(fd_, status.st_mode & 07777) != 0) {
-      const int error = errno;
-      ::close(std::exchange(fd_, -1));
-      ::unlink(temporary_.c_str());
-      Fail(path, error);
-    }
+    mode = status.st_mode & 07777;
+  } else {
+    // A new file: 0666 less the umask, as open would make it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    fd_ = -1;
+    temporaryFile_.Remove();
+    Fail(path, error);
   }
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  // A file written in place is closed here; the temporary file closes and
+  // goes with its own object.
+  if (temporary_.empty() && fd_ >= 0) ::close(fd_);
 }
 
 void OutputFile::Commit() {
-  int error = 0;
-  if (!temporary_.empty() && ::fsync(fd_) != 0) error = errno;
-  // Linux closes the descriptor even when close is interrupted.
-  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR && error == 0) error = errno;
-  if (!temporary_.empty()) {
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary_.c_str());
-    temporary_.clear();
+  if (temporary_.empty()) {
+    // Linux closes the descriptor even when close is interrupted.
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) Fail(path_, errno);
+    return;
   }
-  if (error != 0) Fail(path_, error);
+  fd_ = -1;
+  temporary_.clear();
+  int error = 0;
+  if (::fsync(temporaryFile_.Fd()) != 0) error = errno;
+  if (const int closed = temporaryFile_.Close(); closed != 0 && error == 0) error = closed;
+  if (error == 0) error = temporaryFile_.RenameTo(target_);
+  if (error != 0) {
+    temporaryFile_.Remove();
+    Fail(path_, error);
+  }
 }
 
 }  // namespace vesmarin::cli

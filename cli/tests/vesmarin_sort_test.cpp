@@ -564,6 +564,27 @@ TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
 #endif
 }
 
+// A file-size limit makes writing the -o file fail with a message, where the
+// signal it raises would otherwise end the tool; the target stays as it was
+// and no temporary file is left beside it.
+TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit";
+#else
+  const TempDir dir;
+  const std::string input = dir.Write("names.txt", "b\na\n");
+  const std::string kept = dir.Write("kept.txt", "old\n");
+  const ToolRun run = RunTool(
+      "/bin/sh", {"-c", "ulimit -f 0; exec '" + kTool + "' -o '" + kept + "' '" + input + "'"}, "",
+      {"LC_ALL=C"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "vesmarin-sort: write error: File too large\n");
+  EXPECT_EQ(ReadFile(kept), "old\n");
+  const auto files = std::filesystem::directory_iterator(PathOf(dir.Path()));
+  EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
+#endif
+}
+
 // A sort that fails leaves the -o file as it was.
 TEST(VesmarinSortOutputTest, FailedSortLeavesTheOutputAsItWas) {
   const TempDir dir;

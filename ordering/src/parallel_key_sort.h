@@ -67,12 +67,13 @@ class ParallelKeySort {
   // The median of three keys at positions drawn from the range's bounds: a
   // partition leaves its upper part in an order of its own (the three-way
   // exchanges rotate it), on which fixed positions would pick bad pivots
-  // again and again.
+  // again and again. The positions come from splitmix64 (Steele, Lea &
+  // Flood, "Fast Splittable Pseudorandom Number Generators", OOPSLA 2014).
   Key Pivot(const Key* first, const Key* last) const {
     const auto size = static_cast<std::uint64_t>(last - first);
     std::uint64_t state = reinterpret_cast<std::uintptr_t>(first) * 0x9E3779B97F4A7C15u ^ size;
     auto draw = [&state, size] {
-      state += 0x9E3779B97F4A7C15u;  // splitmix64
+      state += 0x9E3779B97F4A7C15u;
       std::uint64_t z = state;
       z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
       z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
