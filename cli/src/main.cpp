@@ -19,6 +19,7 @@
 #include "cli_errors.h"
 #include "cores.h"
 #include "exit_status.h"
+#include "key_output.h"
 #include "key_spec.h"
 #include "name_input.h"
 #include "name_output.h"
@@ -188,6 +189,23 @@ ExitStatus Run(const Options& options) {
     return CheckOrder(options, input, names, separator, checkCompare, firstRaises);
   }
 
+  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
+                          : options.crlf         ? LineEnd::kCrLf
+                                                 : LineEnd::kLf;
+  if (options.printKey) {
+    std::string lines;
+    try {
+      lines = KeyLines(names, collation.get(), numbers, lineEnd);
+    } catch (const EKeyConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
+    std::optional<OutputFile> file;
+    if (options.output) file.emplace(*options.output);
+    WriteAll(file ? file->Fd() : system::kStandardOutput, lines);
+    if (file) file->Commit();
+    return kExitSuccess;
+  }
+
   const NameSortSettings settings{cores, options.stable, numbers};
   std::vector<std::uint32_t> order;
   if (keyed) {
@@ -214,9 +232,6 @@ ExitStatus Run(const Options& options) {
   }
   if (options.unique) KeepFirstOfEach(names, order, compare);
 
-  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
-                          : options.crlf         ? LineEnd::kCrLf
-                                                 : LineEnd::kLf;
   // The output file is opened only now, after the sort, so that it may be
   // one of the inputs.
   std::optional<OutputFile> file;

@@ -102,6 +102,11 @@ constexpr std::array kOptionTable{
                        "compares by its value; without it a number above\n"
                        "2147483647 is an error",
                .apply = [](Options& options, const char*) { options.anyLength = true; }},
+    OptionSpec{.name = "print-key",
+               .help = "do not sort: write each name's sort key in hex, a\n"
+                       "TAB and the name, in input order; LC_ALL=C sort\n"
+                       "orders such lines as the tool would",
+               .apply = [](Options& options, const char*) { options.printKey = true; }},
     OptionSpec{.name = "crlf",
                .help = "end every line with CR LF instead of LF",
                .apply = [](Options& options, const char*) { options.crlf = true; }},

@@ -22,6 +22,7 @@ struct Options {
   bool stable = false;  // names that compare equal keep their input order
   bool unique = false;
   bool zeroTerminated = false;
+  bool printKey = false;  // each name's sort key and the name, in input order, no sort
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
   std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names

@@ -21,7 +21,7 @@
 
 #include "exact_rank_sort.h"
 #include "name_compare_internals.h"
-#include "thread_share.h"
+#include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
 
