@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "builtin_names.h"
 #include "escaped.h"
 #include "expect_error.h"
 #include "name_shapes.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
+#ifdef VESMARIN_HAVE_LAYOUT_TEXT
+#include "layout_text.h"
+#endif
 
 namespace vesmarin {
 namespace {
@@ -172,13 +174,16 @@ std::vector<std::vector<std::string>> NameGroups() {
                             "no-digits", "long-digits", "few-distinct"}) {
     groups.push_back(bench::MakeNames(*bench::ParseShape(shape), 300, 19));
   }
+#ifdef VESMARIN_HAVE_LAYOUT_TEXT
+  // The window's 681 names, where the window is built.
   std::vector<std::string> builtin;
-  const std::string text = testing::BuiltInNamesText();
+  const std::string text = app::BuiltInNamesText();
   for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
     end = std::min(text.find('\n', start), text.size());
     builtin.push_back(text.substr(start, end - start));
   }
   groups.push_back(builtin);
+#endif
   return groups;
 }
 
