@@ -42,7 +42,7 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const ErrorReport& report) {
     box->setDetailedText(report.text);
     // The details may hold a million-digit run on one line.
     if (auto* details = box->findChild<QTextEdit*>()) {
-      new LinearWordWrap(*details);
+      new LinearWordWrap(details);
     }
   }
   return box;

@@ -68,41 +68,51 @@ QPoint CentredPosition(const QRect& area, const QSize& outer) {
   return area.topLeft() + QPoint(left, top);
 }
 
-FirstShowCentring::FirstShowCentring(QWidget& window) : QObject(&window), window_(window) {
+QSize ClientSizeWithin(const QRect& area, const QSize& client, const QSize& decorations) {
+  return client.boundedTo((area.size() - decorations).expandedTo(QSize(0, 0)));
+}
+
+FirstShowCentring::FirstShowCentring(QWidget* window, bool fitWorkArea)
+    : QObject(window), window_(window), fitWorkArea_(fitWorkArea) {
   Centre();
-  window_.installEventFilter(this);
+  window_->installEventFilter(this);
 }
 
 void FirstShowCentring::Centre() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
   // Before the frame is known, frameGeometry() is the client area.
-  window_.move(CentredPosition(screen->availableGeometry(), window_.frameGeometry().size()));
+  const QSize decorations = window_->frameGeometry().size() - window_->size();
+  const QSize client =
+      fitWorkArea_ ? ClientSizeWithin(area, window_->size(), decorations) : window_->size();
+  if (client != window_->size()) window_->resize(client);
+  window_->move(CentredPosition(area, client + decorations));
 }
 
 bool FirstShowCentring::HasFrame() const {
-  return window_.frameGeometry().size() != window_.size();
+  return window_->frameGeometry().size() != window_->size();
 }
 
 bool FirstShowCentring::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool moved = type == QEvent::Move || type == QEvent::Resize;
-  if (watched == &window_ && window_.isVisible() &&
+  if (watched == window_ && window_->isVisible() &&
       ((moved && HasFrame()) || type == QEvent::WindowActivate)) {
-    window_.removeEventFilter(this);
+    window_->removeEventFilter(this);
     if (HasFrame()) Centre();
     deleteLater();
   }
   return QObject::eventFilter(watched, event);
 }
 
-DockLayout::DockLayout(QWidget& form) : QObject(&form), form_(form) {
-  for (QObject* child : form.children()) {
+DockLayout::DockLayout(QWidget* form) : QObject(form), form_(form) {
+  for (QObject* child : form->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (widget != nullptr && widget->property("align").isValid()) docked_.append(widget);
   }
   Dock();
-  for (QWidget* widget : DescendantWidgets(form)) {
+  for (QWidget* widget : DescendantWidgets(*form)) {
     const QVariant anchors = widget->property("anchors");
     if (!anchors.isValid() || widget->parentWidget() == nullptr) continue;
     const QStringList edges = anchors.toString().split(u',', Qt::SkipEmptyParts);
@@ -110,11 +120,11 @@ DockLayout::DockLayout(QWidget& form) : QObject(&form), form_(form) {
                               edges.contains(u"left"), edges.contains(u"top"),
                               edges.contains(u"right"), edges.contains(u"bottom")});
   }
-  form.installEventFilter(this);
+  form->installEventFilter(this);
 }
 
 void DockLayout::Dock() {
-  QRect area = form_.rect();
+  QRect area = form_->rect();
   for (QWidget* widget : docked_) {
     const QString align = widget->property("align").toString();
     if (align == u"bottom") {
@@ -153,7 +163,7 @@ void DockLayout::Arrange() {
 }
 
 bool DockLayout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &form_ && event->type() == QEvent::Resize) Arrange();
+  if (watched == form_ && event->type() == QEvent::Resize) Arrange();
   return QObject::eventFilter(watched, event);
 }
 

@@ -30,15 +30,20 @@ void ApplyFontHeights(QWidget& root);
 // corner, never left of or above it.
 QPoint CentredPosition(const QRect& area, const QSize& outer);
 
-// Centres a window's frame on the work area of the primary screen when the
-// window is first shown. Until the window manager has drawn the frame its
-// size is not known: the window is placed by its client size at once, and
-// once more as soon as it has a frame (at the latest when it is first
-// activated), so that the frame the user sees is centred.
+// The client size of a window whose frame adds `decorations` to the client
+// area, cut so that the frame fits `area`: `client` where it fits already.
+QSize ClientSizeWithin(const QRect& area, const QSize& client, const QSize& decorations);
+
+// Places a window's frame on the work area of the primary screen when the
+// window is first shown: centred, and first cut to the work area where it is
+// larger and `fitWorkArea` is set. Until the window manager has drawn the frame its size is not
+// known: the window is placed by its client size at once, and once more as
+// soon as it has a frame (at the latest when it is first activated), so that
+// the frame the user sees is whole and centred.
 class FirstShowCentring : public QObject {
  public:
   // Places `window` and watches it; a child of `window`.
-  explicit FirstShowCentring(QWidget& window);
+  FirstShowCentring(QWidget* window, bool fitWorkArea);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +52,8 @@ class FirstShowCentring : public QObject {
   void Centre();
   bool HasFrame() const;
 
-  QWidget& window_;
+  QWidget* window_;
+  bool fitWorkArea_;
 };
 
 // Keeps the direct children of a form that have an "align" ("bottom" or
@@ -56,7 +62,8 @@ class FirstShowCentring : public QObject {
 // is the layout at the moment the DockLayout is made.
 class DockLayout : public QObject {
  public:
-  explicit DockLayout(QWidget& form);
+  // Arranges the children of `form` from now on; a child of `form`.
+  explicit DockLayout(QWidget* form);
 
   // Docks and anchors the controls for the form's present size.
   void Arrange();
@@ -73,7 +80,7 @@ class DockLayout : public QObject {
   };
   void Dock();
 
-  QWidget& form_;
+  QWidget* form_;
   QList<QWidget*> docked_;
   QList<Anchored> anchored_;
 };

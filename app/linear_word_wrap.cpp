@@ -40,32 +40,33 @@ qsizetype LongestUnbrokenRun(const QString& text) {
   return longest;
 }
 
-LinearWordWrap::LinearWordWrap(QPlainTextEdit& memo)
-    : LinearWordWrap(memo, *memo.document(),
-                     [&memo](QTextOption::WrapMode mode) { memo.setWordWrapMode(mode); }) {}
+LinearWordWrap::LinearWordWrap(QPlainTextEdit* memo)
+    : LinearWordWrap(memo, memo->document(),
+                     [memo](QTextOption::WrapMode mode) { memo->setWordWrapMode(mode); }) {}
 
-LinearWordWrap::LinearWordWrap(QTextEdit& box)
-    : LinearWordWrap(box, *box.document(),
-                     [&box](QTextOption::WrapMode mode) { box.setWordWrapMode(mode); }) {}
+LinearWordWrap::LinearWordWrap(QTextEdit* box)
+    : LinearWordWrap(box, box->document(),
+                     [box](QTextOption::WrapMode mode) { box->setWordWrapMode(mode); }) {}
 
-LinearWordWrap::LinearWordWrap(QObject& widget, QTextDocument& document, SetWrapMode setWrapMode)
-    : QObject(&widget), document_(document), setWrapMode_(std::move(setWrapMode)) {
+LinearWordWrap::LinearWordWrap(QObject* widget, QTextDocument* document, SetWrapMode setWrapMode)
+    : QObject(widget), document_(document), setWrapMode_(std::move(setWrapMode)) {
   setWrapMode_(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Emitted before the document's layout hears of the change.
-  connect(&document_, &QTextDocument::contentsChange, this, &LinearWordWrap::Check);
-  Check(0, 0, document_.characterCount());
+  connect(document_, &QTextDocument::contentsChange, this, &LinearWordWrap::Check);
+  Check(0, 0, document_->characterCount());
 }
 
 void LinearWordWrap::Check(int position, int, int added) {
   bool anywhere = false;
   if (anywhere_) {
     // The long run may have gone anywhere in the text.
-    for (QTextBlock block = document_.begin(); block.isValid() && !anywhere; block = block.next()) {
+    for (QTextBlock block = document_->begin(); block.isValid() && !anywhere;
+         block = block.next()) {
       anywhere = HasLongRun(block);
     }
   } else {
     // Only the changed blocks can hold a new one.
-    for (QTextBlock block = document_.findBlock(position);
+    for (QTextBlock block = document_->findBlock(position);
          block.isValid() && block.position() <= position + added && !anywhere;
          block = block.next()) {
       anywhere = HasLongRun(block);

@@ -34,15 +34,15 @@ qsizetype LongestUnbrokenRun(const QString& text);
 // change is laid out.
 class LinearWordWrap : public QObject {
  public:
-  explicit LinearWordWrap(QPlainTextEdit& memo);
-  explicit LinearWordWrap(QTextEdit& box);
+  explicit LinearWordWrap(QPlainTextEdit* memo);
+  explicit LinearWordWrap(QTextEdit* box);
 
  private:
   using SetWrapMode = std::function<void(QTextOption::WrapMode)>;
-  LinearWordWrap(QObject& widget, QTextDocument& document, SetWrapMode setWrapMode);
+  LinearWordWrap(QObject* widget, QTextDocument* document, SetWrapMode setWrapMode);
   void Check(int position, int removed, int added);
 
-  QTextDocument& document_;
+  QTextDocument* document_;
   SetWrapMode setWrapMode_;
   bool anywhere_ = false;
 };

@@ -12,7 +12,7 @@ class QSocketNotifier;
 
 namespace vesmarin::app {
 
-inline constexpr unsigned kSignalGraceSeconds = 2;
+inline constexpr unsigned kSignalGraceSeconds = 1;
 
 class QuitOnSignals : public QObject {
  public:

@@ -1,5 +1,6 @@
 #include "u_vesmarin.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetricsF>
@@ -39,6 +40,15 @@ int TextHeight(const QFont& font) {
   return static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
 }
 
+// The window as assistive technology sees it: a window (a frame) named by its
+// title. A plain top-level QWidget would be reported as a filler.
+QAccessibleInterface* MakeAccessibleForm(const QString& className, QObject* object) {
+  if (className == QLatin1String("TForm1") && object != nullptr && object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TForm1::TForm1(Services services, QWidget* parent)
@@ -46,27 +56,22 @@ TForm1::TForm1(Services services, QWidget* parent)
   if (!services_.openUrl) {
     services_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   }
+  static const bool accessible = (QAccessible::installFactory(MakeAccessibleForm), true);
+  static_cast<void>(accessible);
   ui_->setupUi(this);
-  StaticText1 = ui_->StaticText1;
-  Panel1 = ui_->Panel1;
-  Memo1 = ui_->Memo1;
-  Button1 = ui_->Button1;
-  Memo2 = ui_->Memo2;
-  Memo3 = ui_->Memo3;
-  Label2 = ui_->Label2;
-  Label3 = ui_->Label3;
-
-  for (QPlainTextEdit* memo : {Memo1, Memo2, Memo3}) {
+  for (QPlainTextEdit* memo : {ui_->Memo1, ui_->Memo2, ui_->Memo3}) {
     // A tight inner margin, like a native edit control's: the explanatory
     // text fills Memo1 to its last line at 96 pixels per inch too.
     memo->document()->setDocumentMargin(1);
-    new vesmarin::app::LinearWordWrap(*memo);
+    new vesmarin::app::LinearWordWrap(memo);
   }
-  StaticText1->setText(vesmarin::app::CreditLine(VESMARIN_COPYRIGHT_YEAR, AuthorUrl().toString()));
+  ui_->StaticText1->setText(
+      vesmarin::app::CreditLine(VESMARIN_COPYRIGHT_YEAR, AuthorUrl().toString()));
   ScaleToScreen();
-  new vesmarin::app::DockLayout(*this);
+  // The anchors take the scaled layout as their reference.
+  new vesmarin::app::DockLayout(this);
   WireEvents();
-  Memo1->setFocus(Qt::OtherFocusReason);
+  ui_->Memo1->setFocus(Qt::OtherFocusReason);
   // The window is complete: the creation handler runs now.
   services_.guard->Invoke([this] { FormCreate(this); });
 }
@@ -81,30 +86,37 @@ void TForm1::ScaleToScreen() {
   // The layout was made at `pixelsPerInch`, where "0" in the window's font is
   // `textHeight` pixels high. The window's font follows the screen; when its
   // text height differs, all controls and their fonts follow that height.
+  // Where they grow, the client area grows with them, so that every control
+  // stays whole; where they shrink, it keeps the layout's size.
+  using vesmarin::app::MulDiv;
   const int layoutPpi = property("pixelsPerInch").toInt();
   const int layoutTextHeight = property("textHeight").toInt();
   const int ppi = services_.pixelsPerInch;
-  const QSize clientSize = size();
-  setProperty("fontPixelHeight",
-              vesmarin::app::MulDiv(property("fontPixelHeight").toInt(), ppi, layoutPpi));
+  QSize clientSize = size();
+  setProperty("fontPixelHeight", MulDiv(property("fontPixelHeight").toInt(), ppi, layoutPpi));
   vesmarin::app::ApplyFontHeights(*this);
   const int textHeight = TextHeight(font());
   if (textHeight != layoutTextHeight) {
     vesmarin::app::ScaleControls(*this, textHeight, layoutTextHeight);
   }
-  for (QLabel* label : {Label2, Label3}) label->resize(label->sizeHint());
+  grown_ = textHeight > layoutTextHeight;
+  if (grown_) {
+    clientSize = QSize(MulDiv(clientSize.width(), textHeight, layoutTextHeight),
+                       MulDiv(clientSize.height(), textHeight, layoutTextHeight));
+  }
+  for (QLabel* label : {ui_->Label2, ui_->Label3}) label->resize(label->sizeHint());
   resize(clientSize);
 }
 
 void TForm1::WireEvents() {
-  connect(StaticText1, &TStaticText::clicked, this,
-          [this] { services_.guard->Invoke([this] { StaticText1Click(StaticText1); }); });
-  connect(Button1, &QPushButton::clicked, this,
-          [this] { services_.guard->Invoke([this] { Button1Click(Button1); }); });
+  connect(ui_->StaticText1, &TStaticText::clicked, this,
+          [this] { services_.guard->Invoke([this] { StaticText1Click(ui_->StaticText1); }); });
+  connect(ui_->Button1, &QPushButton::clicked, this,
+          [this] { services_.guard->Invoke([this] { Button1Click(ui_->Button1); }); });
 }
 
 void TForm1::CentreOnPrimaryScreen() {
-  new vesmarin::app::FirstShowCentring(*this);
+  new vesmarin::app::FirstShowCentring(this, grown_);
 }
 
 void TForm1::StaticText1Click(QObject*) {
@@ -114,15 +126,15 @@ void TForm1::StaticText1Click(QObject*) {
 void TForm1::Button1Click(QObject*) {
   WaitCursor wait;
   vesmarin::TStringList list;
-  list.SetText(TMemoStrings(*Memo2).Text());
+  list.SetText(TMemoStrings(*ui_->Memo2).Text());
   list.CustomSort(vesmarin::CustomCompare);
-  TMemoStrings(*Memo3).SetText(list.Text());
+  TMemoStrings(*ui_->Memo3).SetText(list.Text());
 }
 
 void TForm1::FormCreate(QObject*) {
   WaitCursor wait;
   vesmarin::TStringList list;
-  TMemoStrings lines(*Memo2);
+  TMemoStrings lines(*ui_->Memo2);
   list.SetText(lines.Text());
   list.Sort();
   lines.SetText(list.Text());

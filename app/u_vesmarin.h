@@ -10,12 +10,6 @@
 
 #include "event_guard.h"
 
-class QFrame;
-class QLabel;
-class QPlainTextEdit;
-class TButton;
-class TStaticText;
-
 namespace Ui {
 class TForm1;
 }
@@ -40,7 +34,9 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // Centres the window's frame on the primary screen's work area, now and
-  // once more when the window manager has drawn the frame (first show).
+  // once more when the window manager has drawn the frame (first show). A
+  // window grown by its scaling is first cut to the work area where it is
+  // larger.
   void CentreOnPrimaryScreen();
 
   // The web address the credit line opens.
@@ -54,16 +50,8 @@ class TForm1 : public QWidget {
   void ScaleToScreen();
   void WireEvents();
 
+  // The controls, as created from the layout: ui_->Memo2 and so on.
   std::unique_ptr<Ui::TForm1> ui_;
   Services services_;
-
-  // The controls, as created from the layout.
-  TStaticText* StaticText1;
-  QFrame* Panel1;
-  QPlainTextEdit* Memo1;
-  TButton* Button1;
-  QPlainTextEdit* Memo2;
-  QPlainTextEdit* Memo3;
-  QLabel* Label2;
-  QLabel* Label3;
+  bool grown_ = false;  // the client area grew with the controls
 };

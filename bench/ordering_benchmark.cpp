@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "builtin_names.h"
 #include "counting_compare.h"
+#ifdef VESMARIN_HAVE_LAYOUT_TEXT
+#include "layout_text.h"
+#endif
 #include "name_generator.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/string_list.h"
@@ -47,12 +49,16 @@ std::vector<TStringList::Item> ToItems(const std::vector<std::string>& names) {
 
 std::vector<Input> MakeInputs() {
   std::vector<Input> inputs;
+#ifdef VESMARIN_HAVE_LAYOUT_TEXT
   TStringList builtIn;
-  builtIn.SetText(vesmarin::testing::BuiltInNamesText());
+  builtIn.SetText(vesmarin::app::BuiltInNamesText());
   inputs.push_back({"builtin681", {builtIn.Items().begin(), builtIn.Items().end()}});
   builtIn.Sort();  // as the window shows them before the first click
   inputs.push_back(
       {"builtin681_in_default_order", {builtIn.Items().begin(), builtIn.Items().end()}});
+#else
+  std::fputs("without the window's layout reader: no benchmarks on its 681 names\n", stderr);
+#endif
   for (std::size_t count : {100'000u, 1'000'000u}) {
     inputs.push_back({"generated" + std::to_string(count),
                       ToItems(vesmarin::testing::GenerateNames(count, 2024))});

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian packages vesmarin and vesmarin-sort into build/packages
+# Builds the Debian packages (vesmarin, vesmarin-sort, libvesmarin1,
+# libvesmarin-dev) into build/packages
 # from a copy of the source tree (build/package-source, so that the tree and
 # its build folders stay as they are), runs lintian on them, then checks them
 # on this machine: installs them with apt-get, sorts a few names with

@@ -9,6 +9,9 @@ set -euo pipefail
 dir=$1 version=$2
 vesmarin_deb=$dir/vesmarin_${version}_$(dpkg --print-architecture).deb
 sort_deb=$dir/vesmarin-sort_${version}_$(dpkg --print-architecture).deb
+lib_deb=$dir/libvesmarin1_${version}_$(dpkg --print-architecture).deb
+dev_deb=$dir/libvesmarin-dev_${version}_$(dpkg --print-architecture).deb
+packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -50,6 +53,13 @@ expect_contents "$vesmarin_deb" /usr/bin/vesmarin /usr/share/man/man1/vesmarin.1
   "$icons/128x128/apps/.*\.png" "$icons/256x256/apps/.*\.png"
 expect_contents "$sort_deb" /usr/bin/vesmarin-sort /usr/share/man/man1/vesmarin-sort.1.gz \
   /usr/share/bash-completion/completions/vesmarin-sort
+multiarch=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+expect_contents "$lib_deb" "$multiarch/libvesmarin.so.1" "$multiarch/libvesmarin.so.1.0.0"
+expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesmarin.so" \
+  "$multiarch/pkgconfig/vesmarin.pc" "$multiarch/cmake/Vesmarin/VesmarinConfig.cmake" \
+  "$multiarch/cmake/Vesmarin/VesmarinConfigVersion.cmake" \
+  "$multiarch/cmake/Vesmarin/VesmarinTargets.cmake" \
+  "$multiarch/cmake/Vesmarin/VesmarinTargets-release.cmake"
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then
   fail "vesmarin-sort depends on Qt: $depends"
@@ -63,12 +73,12 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   if [ "$installed" -eq 1 ]; then
-    as_root apt-get purge -y -q vesmarin vesmarin-sort >"$workdir/purge.log" 2>&1 ||
+    as_root apt-get purge -y -q "${packages[@]}" >"$workdir/purge.log" 2>&1 ||
       { cat "$workdir/purge.log" >&2; status=1; }
-    for program in /usr/bin/vesmarin /usr/bin/vesmarin-sort; do
+    for program in /usr/bin/vesmarin /usr/bin/vesmarin-sort "$multiarch/libvesmarin.so.1"; do
       [ ! -e "$program" ] || { echo "FAIL: $program is still there after the purge" >&2; status=1; }
     done
-    [ "$status" -eq 0 ] && echo "purged vesmarin and vesmarin-sort"
+    [ "$status" -eq 0 ] && echo "purged ${packages[*]}"
   fi
   rm -rf "$workdir"
   exit "$status"
@@ -76,9 +86,18 @@ cleanup() {
 trap cleanup EXIT
 
 installed=1
-as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" >"$workdir/install.log" 2>&1 ||
+as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" >"$workdir/install.log" 2>&1 ||
   { cat "$workdir/install.log" >&2; fail "apt-get install of the packages failed"; }
-echo "installed vesmarin and vesmarin-sort $version"
+echo "installed ${packages[*]} $version"
+
+# The library: a C program built with pkg-config against the installed
+# package sorts by the library's keys.
+cc -std=c99 -Wall -Werror ordering/c_api/tests/consumer/consumer.c -o "$workdir/consumer" \
+  $(pkg-config --cflags --libs vesmarin)
+consumed=$("$workdir/consumer" A10.gif a2.gif | tr '\n' ' ')
+[ "$consumed" = "vesmarin custom key format 1, library 1.0.0 a2.gif A10.gif " ] ||
+  fail "the consumer of libvesmarin-dev gave $consumed"
+echo "libvesmarin-dev: a consumer built with pkg-config sorts a2.gif A10.gif"
 
 # The tool: its version, and names in the natural order, the first number by
 # its value and letter case ignored.

@@ -8,11 +8,14 @@ VESMARIN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-de
 # To build and start the window program (its layout's Arial is Liberation Sans).
 VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb,
-# bare and under the openbox window manager, and clicks and types with xdotool;
-# mandoc checks the man pages, appstreamcli and desktop-file-validate the
-# desktop metadata; locales makes a Latin-1 locale for a tool test).
+# bare and under the openbox window manager, clicks and types with xdotool and
+# reads what screen readers see over AT-SPI: a session bus, the accessibility
+# bus and Python's AT-SPI client; mandoc checks the man pages, appstreamcli
+# and desktop-file-validate the desktop metadata; locales makes a Latin-1
+# locale for a tool test).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox xdotool mandoc locales appstream desktop-file-utils)
+  xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  mandoc locales appstream desktop-file-utils)
 # To build the Debian packages and check them (scripts/package.sh): the build
 # packages, debhelper and lintian, and Xvfb and the X tools to see the window.
 VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" dpkg-dev debhelper lintian

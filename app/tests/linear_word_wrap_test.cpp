@@ -45,7 +45,7 @@ class LinearWordWrapTest : public QObject {
   void wrapModeFollowsTheText() {
     QPlainTextEdit memo;
     memo.resize(185, 577);
-    new LinearWordWrap(memo);
+    new LinearWordWrap(&memo);
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);

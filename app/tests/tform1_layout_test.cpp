@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
+#include <cmath>
 #include <optional>
 
 #include "form_harness.h"
@@ -28,6 +29,13 @@ int Right(const QWidget* w) {
 }
 int Bottom(const QWidget* w) {
   return w->y() + w->height();
+}
+
+// The last line of a memo's text with something on it.
+QTextBlock LastNonEmptyBlock(const QPlainTextEdit& memo) {
+  QTextBlock block = memo.document()->lastBlock();
+  while (block.isValid() && block.text().isEmpty()) block = block.previous();
+  return block;
 }
 
 TApplication& Application() {
@@ -93,9 +101,11 @@ class TForm1LayoutTest : public QObject {
   }
 
   // Fonts and controls follow the text height of the window's font at the
-  // screen's density; the client area keeps its size.
+  // screen's density; where they grow, the client area grows by the same
+  // factor, where they shrink it keeps the layout's size.
   void scaling_data() {
     QTest::addColumn<int>("ppi");
+    QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("formFont");
     QTest::addColumn<int>("panelFont");
     QTest::addColumn<int>("stripFont");
@@ -107,22 +117,25 @@ class TForm1LayoutTest : public QObject {
     // Liberation Sans at 11, 14 and 17 pixels: "0" is 13, 16 and 20 pixels
     // high (ascent and descent rounded up), so the controls scale by 13/16,
     // 1 and 20/16.
-    QTest::newRow("96") << 96 << 11 << 15 << 14 << QRect(8, 26, 350, 488) << QRect(533, 143, 61, 59)
-                        << QRect(384, 46, 150, 469) << QRect(605, 46, 150, 469) << 19;
-    QTest::newRow("120") << 120 << 14 << 18 << 17 << QRect(10, 32, 431, 601)
+    QTest::newRow("96") << 96 << QSize(968, 685) << 11 << 15 << 14 << QRect(8, 26, 350, 488)
+                        << QRect(533, 143, 61, 59) << QRect(384, 46, 150, 469)
+                        << QRect(605, 46, 150, 469) << 19;
+    QTest::newRow("120") << 120 << QSize(968, 685) << 14 << 18 << 17 << QRect(10, 32, 431, 601)
                          << QRect(656, 176, 75, 73) << QRect(472, 56, 185, 577)
                          << QRect(744, 56, 185, 577) << 23;
-    QTest::newRow("144") << 144 << 17 << 23 << 21 << QRect(13, 40, 539, 751)
+    // 968 x 685 by 20/16: 1210 x 856.25.
+    QTest::newRow("144") << 144 << QSize(1210, 856) << 17 << 23 << 21 << QRect(13, 40, 539, 751)
                          << QRect(820, 220, 94, 91) << QRect(590, 70, 231, 721)
                          << QRect(930, 70, 231, 721) << 29;
     // The application's own density: 96 times the screen factor 1.5, in
     // place of QT_FONT_DPI's 120.
     QTest::newRow("screen factor 1.5")
-        << 0 << 17 << 23 << 21 << QRect(13, 40, 539, 751) << QRect(820, 220, 94, 91)
-        << QRect(590, 70, 231, 721) << QRect(930, 70, 231, 721) << 29;
+        << 0 << QSize(1210, 856) << 17 << 23 << 21 << QRect(13, 40, 539, 751)
+        << QRect(820, 220, 94, 91) << QRect(590, 70, 231, 721) << QRect(930, 70, 231, 721) << 29;
   }
   void scaling() {
     QFETCH(int, ppi);
+    QFETCH(QSize, client);
     QFETCH(int, formFont);
     QFETCH(int, panelFont);
     QFETCH(int, stripFont);
@@ -134,7 +147,7 @@ class TForm1LayoutTest : public QObject {
     const Harness h(ppi != 0 ? ppi : Application().PixelsPerInch());
     h.Show();
     QCOMPARE(h.form->devicePixelRatio(), 1.0);
-    QCOMPARE(h.form->windowHandle()->size(), QSize(968, 685));
+    QCOMPARE(h.form->windowHandle()->size(), client);
     QCOMPARE(h.form->font().pixelSize(), formFont);
     for (const char* name : {"Panel1", "Memo1", "Label2", "Label3"}) {
       QCOMPARE(h.Control(name)->font().pixelSize(), panelFont);
@@ -151,25 +164,97 @@ class TForm1LayoutTest : public QObject {
     // The labels stand above the lists, level with the top of Memo1.
     QCOMPARE(h.Control("Label2")->pos(), QPoint(memo2.x(), memo1.y()));
     QCOMPARE(h.Control("Label3")->pos(), QPoint(memo3.x(), memo1.y()));
-    QCOMPARE(h.Control("StaticText1")->geometry(), QRect(0, 685 - stripHeight, 968, stripHeight));
-    QCOMPARE(h.Control("Panel1")->geometry(), QRect(0, 0, 968, 685 - stripHeight));
+    const int panelHeight = client.height() - stripHeight;
+    QCOMPARE(h.Control("StaticText1")->geometry(),
+             QRect(0, panelHeight, client.width(), stripHeight));
+    QCOMPARE(h.Control("Panel1")->geometry(), QRect(0, 0, client.width(), panelHeight));
+    // Every control is whole inside the panel.
+    for (const char* name : {"Label2", "Label3", "Memo1", "Button1", "Memo2", "Memo3"}) {
+      QVERIFY2(h.Control("Panel1")->rect().contains(h.Control(name)->geometry()), name);
+    }
+    // Memo1's anchors took the scaled layout as their reference: its margins
+    // are the layout's 527 and 29 pixels at the controls' scale, within the
+    // rounding of one pixel, so that it does not reach under Memo2.
+    if (client != QSize(968, 685)) {
+      const double scale = double(client.width()) / 968;
+      h.form->resize(client.width() + 40, client.height() + 30);
+      h.form->resize(client);
+      QVERIFY(std::abs(client.width() - Right(h.Memo(1)) - 527 * scale) <= 1);
+      QVERIFY(std::abs(panelHeight - Bottom(h.Memo(1)) - 29 * scale) <= 1);
+      QCOMPARE(h.Memo(1)->geometry(), memo1);
+    }
 
     // The explanatory lines are broken by hand: the memo never wraps them,
-    // and the whole text shows down to its last line (at 144 the layout
-    // itself reaches below the window, which cuts it off).
+    // and the whole text shows down to its last line.
     QPlainTextEdit* text = h.Memo(1);
     for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
       QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
     }
-    if (Bottom(text) <= 685 - stripHeight) {
-      QTextCursor last(text->document()->findBlockByNumber(26));
-      QCOMPARE(last.block().text(), QStringLiteral("and to put it into the right-hand list."));
-      const int glyphsEnd = text->cursorRect(last).top() + text->fontMetrics().height();
-      QVERIFY2(glyphsEnd <= text->viewport()->height(),
-               qPrintable(QStringLiteral("line 27 ends at %1, the memo shows %2 pixels")
-                              .arg(glyphsEnd)
-                              .arg(text->viewport()->height())));
+    const QTextBlock last = LastNonEmptyBlock(*text);
+    const int glyphsEnd = text->cursorRect(QTextCursor(last)).top() + text->fontMetrics().height();
+    QVERIFY2(glyphsEnd <= text->viewport()->height(),
+             qPrintable(QStringLiteral("the last line ends at %1, the memo shows %2 pixels")
+                            .arg(glyphsEnd)
+                            .arg(text->viewport()->height())));
+  }
+
+  // On a screen smaller than the grown window (800 x 600, see main), its
+  // frame is cut to the work area and the controls keep their anchors; the
+  // window keeps the layout's size where it did not grow.
+  void firstShowOnASmallScreen_data() {
+    QTest::addColumn<int>("ppi");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("96") << 96 << false;
+    QTest::newRow("120") << 120 << false;
+    QTest::newRow("144") << 144 << true;
+  }
+  void firstShowOnASmallScreen() {
+    QFETCH(int, ppi);
+    QFETCH(bool, cut);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.width() < 968 && area.height() < 685);
+    const Harness h(ppi);
+    const QSize grown = h.form->size();
+    const QRect memo1 = h.Memo(1)->geometry();
+    const QRect memo3 = h.Memo(3)->geometry();
+    h.form->CentreOnPrimaryScreen();
+    h.Show();
+    if (!cut) {
+      QCOMPARE(h.form->size(), QSize(968, 685));
+      QCOMPARE(h.form->pos(), area.topLeft());
+      return;
     }
+    QCOMPARE(h.form->frameGeometry(), area);
+    const QSize lost = grown - h.form->size();
+    QCOMPARE(h.Memo(1)->geometry(), memo1.adjusted(0, 0, -lost.width(), -lost.height()));
+    QCOMPARE(h.Memo(3)->geometry(), memo3);
+    QCOMPARE(Bottom(h.Control("StaticText1")), h.form->height());
+  }
+
+  void clientSizeWithin_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("decorations");
+    QTest::addColumn<QSize>("within");
+    QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1210, 856) << QSize(2, 24)
+                          << QSize(1210, 856);
+    QTest::newRow("fits exactly") << QRect(0, 0, 1212, 880) << QSize(1210, 856) << QSize(2, 24)
+                                  << QSize(1210, 856);
+    QTest::newRow("too wide") << QRect(0, 0, 1024, 1080) << QSize(1210, 856) << QSize(2, 24)
+                              << QSize(1022, 856);
+    QTest::newRow("too high, no frame")
+        << QRect(0, 30, 1280, 800) << QSize(1210, 856) << QSize(0, 0) << QSize(1210, 800);
+    QTest::newRow("both") << QRect(0, 0, 800, 600) << QSize(1210, 856) << QSize(8, 30)
+                          << QSize(792, 570);
+    QTest::newRow("no room") << QRect(0, 0, 4, 10) << QSize(1210, 856) << QSize(8, 30)
+                             << QSize(0, 0);
+  }
+  void clientSizeWithin() {
+    QFETCH(QRect, area);
+    QFETCH(QSize, client);
+    QFETCH(QSize, decorations);
+    QFETCH(QSize, within);
+    QCOMPARE(vesmarin::app::ClientSizeWithin(area, client, decorations), within);
   }
 
   void controlsAsLaidOut() {
@@ -305,6 +390,8 @@ class TForm1LayoutTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  // A screen of 800 x 600 pixels, smaller than the window.
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VESMARIN_SMALL_SCREEN_CONFIG);
   // As a user's settings would: with Qt's scaling on, the window would be
   // drawn larger by 1.25 (the font density) or, as the screen factor takes
   // precedence, by 1.5.

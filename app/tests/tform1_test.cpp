@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "form_harness.h"
+#include "layout_text.h"
 #include "t_button.h"
 #include "t_static_text.h"
 #include "u_vesmarin.h"
 #include "ui_u_vesmarin.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/string_list.h"
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -64,33 +67,44 @@ class TForm1Test : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void storedNames() {
+  // The layout holds the 681 names, read alike by Qt's own loading and by
+  // the XML reader that tests and benchmarks use. They show what the window
+  // is for: stored in neither order, so that the creation handler's sort is
+  // seen, and in a default order that the custom sort changes. None of them
+  // makes the custom sort fail.
+  void builtInNames() {
     const QStringList names = StoredNames();
     QCOMPARE(names.size(), 681);
-    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 675);
-    QCOMPARE(names.first(), QStringLiteral("A1.gif"));
-    QCOMPARE(names.last(), QStringLiteral("A501.gif"));
-    for (const char* twice :
-         {"A5A.gif", "A5B.gif", "A13A.gif", "A36.gif", "A207.gif", "A292.gif"}) {
-      QCOMPARE(names.count(QString::fromLatin1(twice)), 2);
-    }
-    // The stored order's strays: the first A207.gif after A105.gif, the
-    // second A292.gif after A391.gif.
-    QCOMPARE(names.at(names.indexOf(QStringLiteral("A105.gif")) + 1), QStringLiteral("A207.gif"));
-    QCOMPARE(names.at(names.indexOf(QStringLiteral("A391.gif")) + 1), QStringLiteral("A292.gif"));
+    QCOMPARE(QString::fromStdString(vesmarin::app::BuiltInNamesText()), names.join(u'\n') + u'\n');
+    vesmarin::TStringList list;
+    list.SetText(vesmarin::app::BuiltInNamesText());
+    const std::string stored = list.Text();
+    list.Sort();
+    const std::string defaultOrder = list.Text();
+    list.CustomSort(vesmarin::CustomCompare);
+    const std::string customOrder = list.Text();
+    QVERIFY(stored != defaultOrder);
+    QVERIFY(stored != customOrder);
+    QVERIFY(defaultOrder != customOrder);
   }
 
+  // The explanatory text names the button by its caption, and its example
+  // holds for the window's own orders: the first name comes before the
+  // second in the default ("standard") sort and after it in the custom one.
   void explanatoryText() {
     const Harness h;
-    std::vector<std::string> lines = SplitCrLf(h.Text(1));
-    QCOMPARE(lines.size(), std::size_t{28});
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const bool empty = i + 1 == 10 || i + 1 == 17 || i + 1 == 25 || i + 1 == 28;
-      QCOMPARE(lines[i].empty(), empty);
-      longest = std::max(longest, lines[i].size());
-    }
-    QCOMPARE(longest, std::size_t{56});
+    const QString text = h.Memo(1)->toPlainText();
+    const QString caption = h.Control<QPushButton>("Button1")->text();
+    QVERIFY2(text.contains(u'"' + caption + u'"'), qPrintable(caption));
+    QRegularExpressionMatchIterator quoted =
+        QRegularExpression(QStringLiteral("\"(\\w+\\.xxx)\"")).globalMatch(text);
+    std::string example;
+    while (quoted.hasNext()) example += quoted.next().captured(1).toStdString() + "\n";
+    vesmarin::TStringList list;
+    list.SetText(example);
+    QCOMPARE(list.Count(), 2);
+    QVERIFY2(vesmarin::DefaultCompare(list, 0, 1) < 0, example.c_str());
+    QCOMPARE(vesmarin::CustomCompare(list, 0, 1), 1);
   }
 
   void initialState() {
@@ -108,6 +122,12 @@ class TForm1Test : public QObject {
     const auto a40s = std::find(lines.begin(), lines.end(), "A40s.gif");
     QVERIFY(a40s != lines.end());
     QCOMPARE(*(a40s + 1), "a41.gif");
+    // Each name in the default order against the next.
+    vesmarin::TStringList shown;
+    shown.SetText(h.Text(2));
+    for (int i = 0; i + 1 < shown.Count(); ++i) {
+      QVERIFY2(vesmarin::DefaultCompare(shown, i, i + 1) <= 0, shown.Get(i).c_str());
+    }
     QStringList sorted;
     for (const std::string& line : lines) sorted << QString::fromStdString(line);
     QStringList stored = StoredNames();
@@ -338,6 +358,19 @@ class TForm1Test : public QObject {
     QAccessibleInterface* accessible = Accessible(h.Memo(memo));
     QCOMPARE(accessible->role(), QAccessible::EditableText);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+  }
+
+  // Screen readers take the window for a window named by its title, and the
+  // panel inside it for a panel, not for a second window.
+  void windowAndPanelRoles() {
+    const Harness h;
+    h.Show();
+    QAccessibleInterface* window = Accessible(h.form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesmarin"));
+    QAccessibleInterface* panel = Accessible(h.Control("Panel1"));
+    QCOMPARE(panel->role(), QAccessible::Pane);
+    QCOMPARE(panel->parent()->object(), h.form.get());
   }
 
   // The credit line is a link; its press action opens the page, and it

@@ -2,11 +2,7 @@
 // first number in each name counts by its value) or the collation order of
 // the user's locale, letter case ignored, as the window program does.
 //
-// Exit codes: 0 done (also when the reader of the output goes away early, and
-// for --check when the input is in order); 1 a first number above 2147483647,
-// or a name out of order for --check; 2 a usage error, an input that cannot
-// be read, a NUL byte without -z, or any other failure. On an error nothing is
-// written.
+// Its exit statuses are in exit_status.h; on an error nothing is written.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -22,12 +18,16 @@
 
 #include "cli_errors.h"
 #include "cores.h"
+#include "exit_status.h"
 #include "external_sort.h"
 #include "group_order.h"
+#include "key_output.h"
+#include "key_spec.h"
 #include "memory_budget.h"
 #include "name_chunks.h"
 #include "name_input.h"
 #include "name_output.h"
+#include "option_table.h"
 #include "options.h"
 #include "order_check.h"
 #include "output_file.h"
@@ -35,6 +35,7 @@
 #include "temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
 
@@ -42,42 +43,6 @@ namespace {
 
 using namespace vesmarin;
 using namespace vesmarin::cli;
-
-constexpr const char* kHelp =
-    "Sorts file names, one a line, from the FILEs one after another (standard\n"
-    "input when none is named, or for -) and writes them one a line.\n"
-    "\n"
-    "In the natural order (the default) a name is cut at its first run of ASCII\n"
-    "digits into prefix, number and suffix; names rank by prefix, then number,\n"
-    "then suffix. Prefix and suffix compare byte by byte with a-z upper-cased;\n"
-    "the number compares by value, leading zeros ignored: A2.gif before A10.gif.\n"
-    "\n"
-    "  -c, --check[=diagnose-first]  check that the input is in order: exit 1\n"
-    "                          at the first name out of order, and say which\n"
-    "  -C, --check=quiet, --check=silent  the same, silently\n"
-    "  -o, --output=FILE       write to FILE, which may be an input, instead of\n"
-    "                          standard output\n"
-    "  -r, --reverse           the order reversed\n"
-    "  -s, --stable            names that compare equal keep their input order\n"
-    "  -u, --unique            of each group of names that compare equal, only\n"
-    "                          the first in the input\n"
-    "  -z, --zero-terminated   names end with NUL, not a line end, on input and\n"
-    "                          output\n"
-    "      --order=ORDER       natural (the default; also custom) or collation\n"
-    "                          (the locale's collation, letter case ignored;\n"
-    "                          also default)\n"
-    "      --locale=NAME       the locale of the collation order (en_US, de, sv...)\n"
-    "      --any-length        in the natural order a first number of any length\n"
-    "                          compares by its value; without it a number above\n"
-    "                          2147483647 is an error\n"
-    "      --crlf              end every line with CR LF instead of LF\n"
-    "  -h, --help              show this help and exit\n"
-    "      --version           show the version and exit\n"
-    "\n"
-    "CR LF, a lone CR and a lone LF end a line on input, and each file's last\n"
-    "line ends where the file ends. Without -z a NUL byte is an error.\n"
-    "Exit status: 0 done, 1 a number too large or (--check) a name out of order,\n"
-    "2 usage, input and output errors.\n";
 
 constexpr const char* kVersion = "vesmarin-sort (Vesmarin) " VESMARIN_VERSION
                                  "\n"
@@ -88,20 +53,47 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
 }
 
+// Whether comparing two names raises its conversion error for the first.
+using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
+
 // The conversion error of `name`, with its place in the input.
 [[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
                                const EConvertError& error) {
   throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
 }
 
-int Run(const Options& options) {
+// --check: success when every name compares at or above the one before it
+// (above it with -u; the other way round with -r), else out of order.
+ExitStatus CheckOrder(const Options& options, const InputText& input,
+                      std::span<const std::string_view> names, Separator separator,
+                      const NameCompare& compare, const FirstRaises& firstRaises) {
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    int order = 0;
+    try {
+      order = compare(names[k - 1], names[k]);
+    } catch (const EConvertError& error) {
+      ThrowLocated(input, firstRaises(names[k - 1], names[k]) ? names[k - 1] : names[k], separator,
+                   error);
+    }
+    if (options.reverse) order = -order;
+    if (order > 0 || (options.unique && order == 0)) {
+      if (options.check == Check::kDiagnose) {
+        Report(PlaceOf(input, names[k], separator) + ": disorder: " + std::string(names[k]));
+      }
+      return kExitOutOfOrder;
+    }
+  }
+  return kExitSuccess;
+}
+
+ExitStatus Run(const Options& options) {
   if (options.help) {
-    WriteAll(system::kStandardOutput, std::string(kUsage) + "\n" + kHelp);
-    return 0;
+    WriteAll(system::kStandardOutput, HelpText());
+    return kExitSuccess;
   }
   if (options.version) {
     WriteAll(system::kStandardOutput, kVersion);
-    return 0;
+    return kExitSuccess;
   }
   const std::uint64_t budget =
       options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files);
@@ -130,22 +122,45 @@ int Run(const Options& options) {
     };
   }
 
+  NameCompare checkCompare = compare;
+  FirstRaises firstRaises = [](std::string_view first, std::string_view) {
+    return RaisesConvertError(first);
+  };
+  // With keys, `compare` tells lines of equal keys apart; --check and the
+  // sort also compare whole lines where the keys are equal, unless -s or -u.
+  std::optional<KeyedOrder> keyed;
+  const bool lastResort = !options.stable && !options.unique;
+  if (!options.keys.empty()) {
+    keyed.emplace(KeysToSortBy(options.keys, options.reverse), FieldSplit{options.separator},
+                  collation.get(), numbers);
+    compare = [&keyed](std::string_view a, std::string_view b) { return keyed->CompareKeys(a, b); };
+    checkCompare = compare;
+    if (lastResort) {
+      checkCompare = [&keyed](std::string_view a, std::string_view b) {
+        return keyed->CompareLines(a, b);
+      };
+    }
+    firstRaises = [&keyed](std::string_view a, std::string_view b) {
+      return keyed->FirstRaises(a, b);
+    };
+  }
+
   const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
                           : options.crlf         ? LineEnd::kCrLf
                                                  : LineEnd::kLf;
   // -m takes inputs that are in order already: equal names in file order,
   // then line order, which is the stable sort of them all.
   const bool stable = options.stable || options.merge;
-  const OrderCheck check(compare, separator, options.check == Check::kDiagnose, options.unique,
-                         options.reverse);
 
   // The input is read whole when it fits the budget, else in chunks that do:
   // when the first chunk is not the whole input, the sort goes through runs.
+  // Keys and --print-key work on the input whole.
   NameChunk chunk;
   InputText& input = chunk.input;
   const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
-  if (!options.bufferSize && regular &&
-      InMemoryNeed(*regular, *regular / 8, collation != nullptr) <= budget) {
+  const bool whole = !options.keys.empty() || options.printKey;
+  if (whole || (!options.bufferSize && regular &&
+                InMemoryNeed(*regular, *regular / 8, collation != nullptr) <= budget)) {
     ReadInputs(options.files, separator, input, cores);
     chunk.names.emplace(SplitNames(input, separator, cores));
   } else {
@@ -155,12 +170,13 @@ int Run(const Options& options) {
     }
     if (!reader.Done()) {
       if (options.check != Check::kNone) {
-        OrderCheck chunks = check;
-        bool ordered = chunks.Continue(input, chunk.names->View());
+        OrderCheck check(compare, separator, options.check == Check::kDiagnose, options.unique,
+                         options.reverse);
+        bool ordered = check.Continue(input, chunk.names->View());
         while (ordered && reader.Next(chunk, budget, collation != nullptr, cores)) {
-          ordered = chunks.Continue(input, chunk.names->View());
+          ordered = check.Continue(input, chunk.names->View());
         }
-        return ordered ? 0 : 1;
+        return ordered ? kExitSuccess : kExitOutOfOrder;
       }
       ExternalPlan plan;
       plan.collation = collation.get();
@@ -179,18 +195,37 @@ int Run(const Options& options) {
       plan.compress = options.compressProgram.value_or("");
       SortInRuns(plan, reader, chunk);
       std::fflush(stderr);
-      std::_Exit(0);
+      std::_Exit(kExitSuccess);
     }
   }
   const std::span<const std::string_view> names = chunk.names->View();
   if (options.check != Check::kNone) {
-    OrderCheck whole = check;
-    return whole.Continue(input, names) ? 0 : 1;
+    return CheckOrder(options, input, names, separator, checkCompare, firstRaises);
+  }
+
+  if (options.printKey) {
+    std::string lines;
+    try {
+      lines = KeyLines(names, collation.get(), numbers, lineEnd);
+    } catch (const EKeyConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
+    std::optional<OutputFile> file;
+    if (options.output) file.emplace(*options.output);
+    WriteAll(file ? file->Fd() : system::kStandardOutput, lines);
+    if (file) file->Commit();
+    return kExitSuccess;
   }
 
   const NameSortSettings settings{cores, stable, numbers};
   std::vector<std::uint32_t> order;
-  if (collation) {
+  if (keyed) {
+    try {
+      order = keyed->SortOrder(names, {cores, !lastResort, numbers});
+    } catch (const ENameConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
+  } else if (collation) {
     order = DefaultSortOrder(names, *collation, settings);
   } else {
     try {
@@ -217,11 +252,11 @@ int Run(const Options& options) {
   // Done: the process ends here and the system takes back its memory at
   // once. Standard output is written unbuffered, so nothing is lost.
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(kExitSuccess);
 }
 
 // The whole run on the command line in UTF-8, the program's name first.
-int Main(std::span<char* const> arguments) {
+ExitStatus Main(std::span<char* const> arguments) {
   system::PrepareStandardStreams();
   Options options;
   try {
@@ -229,25 +264,25 @@ int Main(std::span<char* const> arguments) {
   } catch (const UsageError& error) {
     Report(error.Message());
     std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
-    return 2;
+    return kExitFailure;
   }
   try {
     return Run(options);
   } catch (const OutputClosed&) {
-    return 0;
+    return kExitSuccess;
   } catch (const UsageError& error) {
     Report(error.Message());
     std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
-    return 2;
+    return kExitFailure;
   } catch (const EConvertError& error) {
     Report(error.Message());
-    return 1;
+    return kExitNumberTooLarge;
   } catch (const Exception& error) {
     Report(error.Message());
-    return 2;
+    return kExitFailure;
   } catch (const std::bad_alloc&) {
     Report("out of memory");
-    return 2;
+    return kExitFailure;
   }
 }
 
@@ -264,7 +299,7 @@ int wmain(int argc, wchar_t** argv) {
         system::Utf8Arguments(std::span<wchar_t* const>(argv, static_cast<std::size_t>(argc)));
   } catch (const std::bad_alloc&) {
     Report("out of memory");
-    return 2;
+    return kExitFailure;
   }
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());

@@ -2,120 +2,70 @@
 
 #include <getopt.h>
 
-#include <array>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli_errors.h"
-#include "memory_budget.h"
+#include "option_table.h"
 
 namespace vesmarin::cli {
 
-const char* const kUsage = "Usage: vesmarin-sort [OPTION]... [FILE]...";
-
 namespace {
 
-enum LongOnly : int {
-  kOrder = 256,
-  kLocale,
-  kAnyLength,
-  kCrLf,
-  kVersion,
-  kParallel,
-  kBatchSize,
-  kCompressProgram,
-};
+// The first getopt_long value of the options without a letter: above every
+// character.
+constexpr int kFirstLongOnly = 256;
 
-constexpr std::array<option, 20> kLongOptions{{
-    {"check", optional_argument, nullptr, 'c'},
-    {"output", required_argument, nullptr, 'o'},
-    {"reverse", no_argument, nullptr, 'r'},
-    {"stable", no_argument, nullptr, 's'},
-    {"unique", no_argument, nullptr, 'u'},
-    {"zero-terminated", no_argument, nullptr, 'z'},
-    {"order", required_argument, nullptr, kOrder},
-    {"locale", required_argument, nullptr, kLocale},
-    {"any-length", no_argument, nullptr, kAnyLength},
-    {"crlf", no_argument, nullptr, kCrLf},
-    {"merge", no_argument, nullptr, 'm'},
-    {"buffer-size", required_argument, nullptr, 'S'},
-    {"temporary-directory", required_argument, nullptr, 'T'},
-    {"parallel", required_argument, nullptr, kParallel},
-    {"batch-size", required_argument, nullptr, kBatchSize},
-    {"compress-program", required_argument, nullptr, kCompressProgram},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+// getopt_long's view of the option table: the long options, ended by a
+// zeroed entry, and the letters. An option's value is its letter, or
+// kFirstLongOnly + its row for a long-only option.
+struct GetoptTable {
+  std::vector<option> longOptions;
+  std::string shortOptions;
 
-// A leading ':' makes getopt_long tell a missing argument (':') from an
-// unknown option ('?'); with opterr at 0 it prints nothing itself.
-constexpr const char* kShortOptions = ":cCo:rsuzhmS:T:";
-
-struct Choice {
-  const char* word;
-  int value;
-};
-
-// The value that `argument` names, or an unambiguous abbreviation of it;
-// several words may name one value.
-template <std::size_t N>
-int Choose(std::string_view argument, const std::array<Choice, N>& choices, const char* option,
-           const char* valid) {
-  int found = -1;
-  bool ambiguous = false;
-  for (const Choice& choice : choices) {
-    const std::string_view word = choice.word;
-    if (word == argument) return choice.value;
-    if (!argument.empty() && word.starts_with(argument)) {
-      if (found >= 0 && found != choice.value) ambiguous = true;
-      found = choice.value;
+  GetoptTable() {
+    // A leading ':' makes getopt_long tell a missing argument (':') from an
+    // unknown option ('?'); with opterr at 0 it prints nothing itself.
+    shortOptions = ":";
+    const std::span<const OptionSpec> table = OptionTable();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const OptionSpec& spec = table[row];
+      const int value = spec.letter != 0 ? spec.letter : kFirstLongOnly + static_cast<int>(row);
+      if (spec.letter != 0) {
+        shortOptions += spec.letter;
+        if (spec.argument == Argument::kRequired) shortOptions += ':';
+      }
+      if (!spec.name.empty()) {
+        const int hasArg = spec.argument == Argument::kRequired   ? required_argument
+                           : spec.argument == Argument::kOptional ? optional_argument
+                                                                  : no_argument;
+        longOptions.push_back({spec.name.data(), hasArg, nullptr, value});
+      }
     }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
   }
-  if (found < 0 || ambiguous) {
-    throw UsageError(std::string(ambiguous ? "ambiguous" : "invalid") + " argument '" +
-                     std::string(argument) + "' for '" + option + "'\nValid arguments are:\n" +
-                     valid);
+
+  // The row of the option that getopt_long returned `value` for; none for
+  // what it refused.
+  static const OptionSpec* Row(int value) {
+    const std::span<const OptionSpec> table = OptionTable();
+    if (value >= kFirstLongOnly && static_cast<std::size_t>(value - kFirstLongOnly) < table.size())
+      return &table[static_cast<std::size_t>(value - kFirstLongOnly)];
+    for (const OptionSpec& spec : table) {
+      if (spec.letter != 0 && spec.letter == value) return &spec;
+    }
+    return nullptr;
   }
-  return found;
-}
-
-Order ChooseOrder(std::string_view argument) {
-  constexpr std::array<Choice, 4> kOrders{
-      {{"natural", 0}, {"collation", 1}, {"custom", 0}, {"default", 1}}};
-  return Choose(argument, kOrders, "--order",
-                "  - 'natural', 'custom'\n  - 'collation', 'default'") == 0
-             ? Order::kNatural
-             : Order::kCollation;
-}
-
-Check ChooseCheck(std::string_view argument) {
-  constexpr std::array<Choice, 3> kChecks{{{"diagnose-first", 0}, {"quiet", 1}, {"silent", 1}}};
-  return Choose(argument, kChecks, "--check", "  - 'diagnose-first'\n  - 'quiet', 'silent'") == 0
-             ? Check::kDiagnose
-             : Check::kQuiet;
-}
-
-// A count of at least `least`: digits only, with GNU's messages.
-unsigned ParseCount(const std::string& argument, const char* option, unsigned least) {
-  const bool digits =
-      !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'");
-  const std::string value =
-      argument.substr(std::min(argument.find_first_not_of('0'), argument.size()));
-  if (value.size() > 9) return 999999999;  // as many as can be: the limits lower it
-  const auto count = static_cast<unsigned>(std::stoul(value.empty() ? "0" : value));
-  if (count < least) {
-    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'\nminimum " +
-                     option + " argument is '" + std::to_string(least) + "'");
-  }
-  return count;
-}
+};
 
 // The long option whose name `given` ("--name" or "--name=value") spells out
 // or abbreviates; all of them when it is ambiguous.
-std::vector<const option*> LongMatches(const std::string& name) {
+std::vector<const option*> LongMatches(const std::vector<option>& longOptions,
+                                       const std::string& name) {
   std::vector<const option*> matches;
-  for (const option& candidate : kLongOptions) {
+  for (const option& candidate : longOptions) {
     if (candidate.name == nullptr) break;
     const std::string full = std::string("--") + candidate.name;
     if (full == name) return {&candidate};
@@ -126,14 +76,15 @@ std::vector<const option*> LongMatches(const std::string& name) {
 
 // The message for what getopt_long refused. A long option's problem lies in
 // the element before optind; a short one's, in optopt.
-[[noreturn]] void Refuse(int result, std::span<char* const> arguments) {
+[[noreturn]] void Refuse(int result, std::span<char* const> arguments,
+                         const std::vector<option>& longOptions) {
   const int problem = optopt;
   const std::string given = optind > 0 && static_cast<std::size_t>(optind) <= arguments.size()
                                 ? arguments[static_cast<std::size_t>(optind - 1)]
                                 : "";
   const std::string name = given.substr(0, given.find('='));
   const std::vector<const option*> matches =
-      given.starts_with("--") ? LongMatches(name) : std::vector<const option*>{};
+      given.starts_with("--") ? LongMatches(longOptions, name) : std::vector<const option*>{};
   const bool isLong = given.starts_with("--") &&
                       (problem == 0 || (matches.size() == 1 && matches.front()->val == problem));
   if (!isLong) {
@@ -162,87 +113,39 @@ std::vector<const option*> LongMatches(const std::string& name) {
 }  // namespace
 
 Options ParseOptions(std::span<char* const> arguments) {
+  const GetoptTable getopt;
   Options options;
   opterr = 0;
   optind = 0;  // 0 starts afresh, also in a process that parsed before
   const int count = static_cast<int>(arguments.size());
   for (;;) {
     optopt = 0;
-    const int result =
-        getopt_long(count, arguments.data(), kShortOptions, kLongOptions.data(), nullptr);
+    const int result = getopt_long(count, arguments.data(), getopt.shortOptions.c_str(),
+                                   getopt.longOptions.data(), nullptr);
     if (result == -1) break;
-    switch (result) {
-      case 'c':
-        options.check = optarg != nullptr ? ChooseCheck(optarg) : Check::kDiagnose;
-        break;
-      case 'C':
-        options.check = Check::kQuiet;
-        break;
-      case 'o':
-        options.output = optarg;
-        break;
-      case 'r':
-        options.reverse = true;
-        break;
-      case 's':
-        options.stable = true;
-        break;
-      case 'u':
-        options.unique = true;
-        break;
-      case 'z':
-        options.zeroTerminated = true;
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case kOrder:
-        options.order = ChooseOrder(optarg);
-        break;
-      case kLocale:
-        options.locale = optarg;
-        break;
-      case kAnyLength:
-        options.anyLength = true;
-        break;
-      case kCrLf:
-        options.crlf = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      case 'm':
-        options.merge = true;
-        break;
-      case 'S':
-        options.bufferSize = ParseBufferSize(optarg);
-        break;
-      case 'T':
-        options.temporaryFolders.emplace_back(optarg);
-        break;
-      case kParallel:
-        options.parallel = ParseCount(optarg, "--parallel", 1);
-        break;
-      case kBatchSize:
-        options.batchSize = ParseCount(optarg, "--batch-size", 2);
-        break;
-      case kCompressProgram:
-        options.compressProgram = optarg;
-        break;
-      default:
-        Refuse(result, arguments);
-    }
+    const OptionSpec* spec = GetoptTable::Row(result);
+    if (spec == nullptr) Refuse(result, arguments, getopt.longOptions);
+    spec->apply(options, optarg);
   }
   for (int k = optind; k < count; ++k)
     options.files.emplace_back(arguments[static_cast<std::size_t>(k)]);
   if (options.crlf && options.zeroTerminated) {
     throw UsageError("options '--crlf' and '--zero-terminated' are incompatible");
   }
-  if (options.compressProgram && options.compressProgram->empty()) {
-    throw UsageError("invalid --compress-program argument ''");
-  }
   if (options.check != Check::kNone && options.output) {
     throw UsageError("options '--check' and '--output' are incompatible");
+  }
+  // --print-key does not sort: the options that shape a sort's result have
+  // nothing to act on.
+  if (options.printKey) {
+    const std::pair<bool, const char*> sortOnly[] = {{options.check != Check::kNone, "--check"},
+                                                     {options.reverse, "--reverse"},
+                                                     {options.stable, "--stable"},
+                                                     {options.unique, "--unique"}};
+    for (const auto& [given, name] : sortOnly) {
+      if (given) throw UsageError(std::string("options '--print-key' and '") + name +
+                                  "' are incompatible");
+    }
   }
   return options;
 }

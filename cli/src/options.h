@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "key_spec.h"
+
 namespace vesmarin::cli {
 
 enum class Order { kNatural, kCollation };
@@ -21,9 +23,12 @@ struct Options {
   bool stable = false;  // names that compare equal keep their input order
   bool unique = false;
   bool zeroTerminated = false;
-  std::optional<std::string> output;          // -o FILE
-  std::optional<std::string> locale;          // the collation's locale; the user's when not set
-  std::vector<std::string> files;             // none: standard input; "-" is standard input too
+  bool printKey = false;  // each name's sort key and the name, in input order, no sort
+  std::optional<std::string> output;  // -o FILE
+  std::optional<std::string> locale;  // the collation's locale; the user's when not set
+  std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
+  std::optional<char> separator;      // -t; none: fields start at runs of blanks
+  std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool merge = false;                         // -m: the inputs are in order already
   std::optional<std::uint64_t> bufferSize;    // -S: the memory budget in bytes
   std::vector<std::string> temporaryFolders;  // -T, in the order given
@@ -34,11 +39,9 @@ struct Options {
   bool version = false;
 };
 
-// The synopsis atop --help.
-extern const char* const kUsage;
-
-// Reads the command line (`arguments` includes the program name) with the
-// GNU rules: short and long options, unambiguous abbreviations of long ones,
+// Reads the command line (`arguments` includes the program name) by the
+// option table (option_table.h) with the GNU rules: short and long options, unambiguous
+// abbreviations of long ones,
 // "--" ending the options. Throws UsageError with the message to show.
 Options ParseOptions(std::span<char* const> arguments);
 

@@ -9,18 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli_errors.h"
 #include "expect_error.h"
+#include "folder_snapshot.h"
 #include "name_output.h"
 #include "test_labels.h"
 
@@ -28,45 +26,14 @@ namespace vesmarin::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vesmarin::testing::Entry;
+using vesmarin::testing::FolderTest;
+using vesmarin::testing::Kind;
 using vesmarin::testing::PrintTo;
+using vesmarin::testing::ReadFile;
 using vesmarin::testing::ThrowsWithMessage;
 
 constexpr const char* kNew = "new\nnames\n";
-// The umask the tests run under: a new file is 0644.
-constexpr mode_t kUmask = 022;
-
-enum class Kind { kFile, kLink, kFolder };
-
-// One thing in the test's folder. In a link's text, DIR/ stands for the
-// folder's absolute path.
-struct Entry {
-  std::string path;  // relative to the folder
-  Kind kind;
-  std::string text;  // a file's content, a link's target
-  mode_t mode = 0;   // a file's or folder's permission bits
-
-  bool operator==(const Entry&) const = default;
-};
-
-void PrintTo(const Entry& entry, std::ostream* out) {
-  static const char* const kKinds[] = {"file", "link", "folder"};
-  *out << kKinds[static_cast<int>(entry.kind)] << " " << entry.path << " "
-       << ::testing::PrintToString(entry.text) << " " << std::oct << entry.mode;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
-mode_t ModeOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
-
 // Where the case ends: at the error it expects (on opening or on writing),
 // with the output written but not committed, or committed.
 enum class Stop { kOpen, kWrite, kAbandon, kCommit };
@@ -79,74 +46,6 @@ struct Case {
   std::string error;         // for kOpen and kWrite; PATH stands for the target as given
   std::vector<Entry> after;  // all that the folder holds afterwards
   bool asUser = false;       // needs a user whom permissions bind (not root)
-};
-
-// A folder of the test's own, under a known umask.
-class FolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string name = (fs::path(::testing::TempDir()) / "output_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    oldUmask_ = ::umask(kUmask);
-  }
-
-  void TearDown() override {
-    ::umask(oldUmask_);
-    // Read-only folders and files of a case are made writable again first.
-    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-      if (!entry.is_symlink()) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-      }
-    }
-    fs::remove_all(folder_);
-  }
-
-  std::string Resolve(const std::string& text) const {
-    return text.starts_with("DIR/") ? (folder_ / text.substr(4)).string() : text;
-  }
-
-  void Make(const Entry& entry) const {
-    const fs::path path = folder_ / entry.path;
-    switch (entry.kind) {
-      case Kind::kFile:
-        std::ofstream(path, std::ios::binary) << entry.text;
-        ASSERT_EQ(::chmod(path.c_str(), entry.mode), 0);
-        break;
-      case Kind::kLink:
-        fs::create_symlink(Resolve(entry.text), path);
-        break;
-      case Kind::kFolder:
-        fs::create_directory(path);
-        ASSERT_EQ(::chmod(path.c_str(), entry.mode), 0);
-        break;
-    }
-  }
-
-  // All that the folder holds, by path, links not followed.
-  std::vector<Entry> Contents() const {
-    std::vector<Entry> entries;
-    for (const auto& item : fs::recursive_directory_iterator(folder_)) {
-      const std::string path = item.path().lexically_relative(folder_).string();
-      if (item.is_symlink()) {
-        std::string text = fs::read_symlink(item.path()).string();
-        if (text.starts_with(folder_.string() + "/")) {
-          text = "DIR/" + text.substr(folder_.string().size() + 1);
-        }
-        entries.push_back({path, Kind::kLink, text});
-      } else if (item.is_directory()) {
-        entries.push_back({path, Kind::kFolder, "", ModeOf(item.path())});
-      } else {
-        entries.push_back({path, Kind::kFile, ReadFile(item.path()), ModeOf(item.path())});
-      }
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    return entries;
-  }
-
-  fs::path folder_;
-  mode_t oldUmask_ = 0;
 };
 
 class OutputFileTest : public FolderTest, public ::testing::WithParamInterface<Case> {};

@@ -5,17 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
-#include <random>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_errors.h"
 #include "expect_error.h"
+#include "folder_snapshot.h"
 #include "name_output.h"
 #include "output_file.h"
 #include "test_labels.h"
@@ -24,48 +23,14 @@ namespace vesmarin::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vesmarin::testing::Entry;
+using vesmarin::testing::FolderTest;
+using vesmarin::testing::Kind;
 using vesmarin::testing::PrintTo;
 using vesmarin::testing::ThrowsWithMessage;
+using vesmarin::testing::Utf8Of;
 
 constexpr const char* kNew = "new\nnames\n";
-
-enum class Kind { kFile, kFolder };
-
-// One thing in the test's folder; paths are UTF-8.
-struct Entry {
-  std::string path;  // relative to the folder
-  Kind kind;
-  std::string text;       // a file's content
-  bool readOnly = false;  // a file's read-only attribute
-
-  bool operator==(const Entry&) const = default;
-};
-
-void PrintTo(const Entry& entry, std::ostream* out) {
-  *out << (entry.kind == Kind::kFile ? "file " : "folder ") << entry.path << " "
-       << ::testing::PrintToString(entry.text) << (entry.readOnly ? " read-only" : "");
-}
-
-fs::path Utf8Path(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
-bool IsReadOnly(const fs::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
 
 // Where the case ends: at the error it expects on opening, with the output
 // written but not committed, or committed.
@@ -78,54 +43,6 @@ struct Case {
   Stop stop;
   std::string error;         // for kOpen; PATH stands for the target as given
   std::vector<Entry> after;  // all that the folder holds afterwards
-};
-
-// A folder of the test's own.
-class FolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    folder_ = fs::path(::testing::TempDir()) / ("output_file_" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(folder_));
-  }
-
-  void TearDown() override {
-    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(folder_);
-  }
-
-  void Make(const Entry& entry) const {
-    const fs::path path = folder_ / Utf8Path(entry.path);
-    if (entry.kind == Kind::kFolder) {
-      fs::create_directory(path);
-      return;
-    }
-    std::ofstream(path, std::ios::binary) << entry.text;
-    if (entry.readOnly) {
-      ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    }
-  }
-
-  // All that the folder holds, by path.
-  std::vector<Entry> Contents() const {
-    std::vector<Entry> entries;
-    for (const auto& item : fs::recursive_directory_iterator(folder_)) {
-      std::string path = Utf8Of(item.path().lexically_relative(folder_));
-      std::replace(path.begin(), path.end(), '\\', '/');
-      if (item.is_directory()) {
-        entries.push_back({path, Kind::kFolder, ""});
-      } else {
-        entries.push_back({path, Kind::kFile, ReadFile(item.path()), IsReadOnly(item.path())});
-      }
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    return entries;
-  }
-
-  fs::path folder_;
 };
 
 class OutputFileTest : public FolderTest, public ::testing::WithParamInterface<Case> {};
@@ -183,11 +100,11 @@ const Case kCases[] = {
      "PATH: Is a directory",
      {{"sub", Kind::kFolder, ""}}},
     {"ReadOnlyFileNotReplaced",
-     {{"out", Kind::kFile, "old\n", true}},
+     {{"out", Kind::kFile, "old\n", 0444}},
      "out",
      Stop::kOpen,
      "PATH: Permission denied",
-     {{"out", Kind::kFile, "old\n", true}}},
+     {{"out", Kind::kFile, "old\n", 0444}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, OutputFileTest, ::testing::ValuesIn(kCases),
@@ -205,6 +122,53 @@ TEST_F(FolderTest, FailedRenameLeavesNoTemporaryFile) {
       ThrowsWithMessage<OutputError>([&] { output.Commit(); }, out + ": Permission denied"));
   EXPECT_EQ(Contents(), (std::vector<Entry>{{"out", Kind::kFolder, ""},
                                             {"out/inside", Kind::kFile, "kept\n"}}));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+// A file of two names is rewritten in place: both names see the new content.
+TEST_F(FolderTest, HardLinkedFileRewrittenInPlace) {
+  std::ofstream(folder_ / "h1", std::ios::binary) << "old\n";
+  fs::create_hard_link(folder_ / "h1", folder_ / "h2");
+  OutputFile output(Utf8Of(folder_ / "h1"));
+  WriteAll(output.Fd(), kNew);
+  output.Commit();
+  EXPECT_EQ(ReadFile(folder_ / "h1"), kNew);
+  EXPECT_EQ(ReadFile(folder_ / "h2"), kNew);
+  EXPECT_EQ(Contents(), (std::vector<Entry>{{"h1", Kind::kFile, kNew}, {"h2", Kind::kFile, kNew}}));
+}
+
+// A replaced file keeps its attributes (hidden, system) and the
+// security descriptor it had, which a rename would not carry.
+TEST_F(FolderTest, ReplacedFileKeepsAttributesAndSecurity) {
+  const fs::path out = folder_ / "out";
+  std::ofstream(out, std::ios::binary) << "old\n";
+  constexpr DWORD kAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(::SetFileAttributesW(out.c_str(), kAttributes));
+  const auto security = [](const fs::path& path) {
+    DWORD size = 0;
+    constexpr SECURITY_INFORMATION kWhat =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    ::GetFileSecurityW(path.c_str(), kWhat, nullptr, 0, &size);
+    std::string bytes(size, '\0');
+    if (size == 0 || !::GetFileSecurityW(path.c_str(), kWhat, bytes.data(), size, &size))
+      return std::string();
+    return bytes;
+  };
+  const std::string before = security(out);
+  OutputFile output(Utf8Of(out));
+  WriteAll(output.Fd(), kNew);
+  output.Commit();
+  EXPECT_EQ(ReadFile(out), kNew);
+  EXPECT_EQ(::GetFileAttributesW(out.c_str()) & (kAttributes | FILE_ATTRIBUTE_READONLY),
+            kAttributes);
+  EXPECT_EQ(security(out), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

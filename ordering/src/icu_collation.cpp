@@ -1,6 +1,7 @@
 #include "icu_collation.h"
 
 #include <unicode/ustring.h>
+#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <limits>
@@ -70,6 +71,16 @@ std::size_t IcuCollation::SortKey(std::string_view name, std::uint8_t* key,
       ucol_getSortKey(collator_.get(), utf16_.data(), length, key,
                       static_cast<int32_t>(std::min<std::size_t>(room, kLongestName)));
   return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+std::string IcuCollation::Version() const {
+  UVersionInfo library, collator;
+  u_getVersion(library);
+  ucol_getVersion(collator_.get(), collator);
+  char libraryText[U_MAX_VERSION_STRING_LENGTH], collatorText[U_MAX_VERSION_STRING_LENGTH];
+  u_versionToString(library, libraryText);
+  u_versionToString(collator, collatorText);
+  return std::string("ICU ") + libraryText + ", collator " + collatorText;
 }
 
 std::unique_ptr<Collation> IcuCollation::Clone() const {

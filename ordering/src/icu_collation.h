@@ -21,6 +21,7 @@ class IcuCollation final : public Collation {
 
   int Compare(std::string_view first, std::string_view second) const override;
   std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override;
+  std::string Version() const override;
   std::unique_ptr<Collation> Clone() const override;
 
   struct Closer {

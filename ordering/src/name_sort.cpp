@@ -19,7 +19,6 @@
 #include <memory>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "byte_rules.h"
@@ -28,26 +27,16 @@
 #include "exact_rank_sort.h"
 #include "parallel_key_sort.h"
 #include "quicksort.h"
+#include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
 
 namespace vesmarin {
 namespace {
 
+using detail::kCollationKeysPerThread;
 using detail::kPosition;
-
-// Each thread gets this many names at least: below that, starting a thread
-// costs more than it saves.
-constexpr std::size_t kNamesPerThread = 1 << 13;
-
-// A collation key costs about a microsecond: worth a thread of its own from
-// this many names on.
-constexpr std::size_t kCollationKeysPerThread = 1 << 10;
-
-unsigned ThreadsFor(std::size_t count, unsigned asked, std::size_t perThread = kNamesPerThread) {
-  if (asked == 0) asked = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, asked));
-}
+using detail::ThreadsFor;
 
 // A list holds at most 2147483647 names.
 void CheckCount(std::size_t count) {

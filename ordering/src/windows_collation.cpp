@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <span>
@@ -62,6 +63,22 @@ class WindowsCollation final : public Collation {
     const std::size_t size = detail::TerminatedKeyLength(systemKey);
     if (size <= room) detail::WriteTerminatedKey(systemKey, key);
     return size;
+  }
+
+  // The NLS version of the locale's sort, as GetNLSVersionEx gives it.
+  std::string Version() const override {
+    NLSVERSIONINFOEX info{};
+    info.dwNLSVersionInfoSize = sizeof info;
+    if (!GetNLSVersionEx(COMPARE_STRING, Locale(), &info)) return "Windows NLS unknown";
+    char text[96];
+    const GUID& g = info.guidCustomVersion;
+    std::snprintf(text, sizeof text,
+                  "Windows NLS 0x%lx.0x%lx {%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                  static_cast<unsigned long>(info.dwNLSVersion),
+                  static_cast<unsigned long>(info.dwDefinedVersion),
+                  static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                  g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return text;
   }
 
   std::unique_ptr<Collation> Clone() const override {

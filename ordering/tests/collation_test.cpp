@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "escaped.h"
+#include "has_collation_test.h"
 #include "sort_keys.h"
 #include "test_labels.h"
 
@@ -24,7 +25,9 @@ namespace {
 
 using namespace std::string_literals;
 using testing::CompareKeys;
+using testing::HasCollationTest;
 using testing::KeyOf;
+using testing::LocaleNameCase;
 using testing::PrintTo;
 using testing::Quoted;
 
@@ -278,17 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
                       REPLACEMENT REPLACEMENT REPLACEMENT REPLACEMENT},
         IllFormedCase{"NeverUsed", "\xfe\xff", REPLACEMENT REPLACEMENT}),
     testing::LabelName{});
-
-struct LocaleNameCase {
-  std::string locale;
-  bool known;
-};
-
-void PrintTo(const LocaleNameCase& c, std::ostream* out) {
-  *out << Quoted(c.locale);
-}
-
-class HasCollationTest : public ::testing::TestWithParam<LocaleNameCase> {};
 
 TEST_P(HasCollationTest, KnowsTheLocalesThatHaveACollation) {
   EXPECT_EQ(HasCollation(GetParam().locale), GetParam().known);

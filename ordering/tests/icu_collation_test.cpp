@@ -3,16 +3,18 @@
 // ones every platform has.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "escaped.h"
+#include "has_collation_test.h"
 #include "test_labels.h"
 #include "vesmarin/collation.h"
 
 namespace vesmarin {
 namespace {
 
+using testing::HasCollationTest;
+using testing::LocaleNameCase;
 using testing::PrintTo;
 
 struct CollationCase {
@@ -49,22 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         CollationCase{"PlainGerman", "de", false, "\xc3\xa4z", "af", 1}),
     testing::LabelName{});
 
-struct LocaleNameCase {
-  std::string locale;
-  bool known;
-};
-
-void PrintTo(const LocaleNameCase& c, std::ostream* out) {
-  *out << vesmarin::testing::Quoted(c.locale);
-}
-
-class IcuHasCollationTest : public ::testing::TestWithParam<LocaleNameCase> {};
-
-TEST_P(IcuHasCollationTest, KnowsTheLocalesIcuHasACollationFor) {
-  EXPECT_EQ(HasCollation(GetParam().locale), GetParam().known);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, IcuHasCollationTest,
+// The locales ICU has a collation for.
+INSTANTIATE_TEST_SUITE_P(IcuNames, HasCollationTest,
                          ::testing::Values(LocaleNameCase{"ja", true},
                                            LocaleNameCase{"zh_Hant", true},
                                            LocaleNameCase{"de@collation=phonebook", true},

@@ -22,6 +22,7 @@
 #include "list_names.h"
 #include "name_generator.h"
 #include "quicksort.h"
+#include "sort_threads.h"
 #include "test_labels.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
@@ -157,9 +158,12 @@ const Shape kShapes[] = {
     {"Adversary", Adversary, kQuadratic},
 };
 
-// Sizes on both sides of the thresholds: one thread below 16384 names, and
-// parallel key sorting from 8192 names a thread.
-const std::size_t kSizes[] = {0, 1, 2, 3, 1000, 16383, 16384, kQuadratic, 70001};
+// The fewest names for which a sort starts a second thread.
+constexpr std::size_t kTwoThreads = 2 * detail::kNamesPerThread;
+static_assert(kTwoThreads < kQuadratic);
+
+// Sizes on both sides of that threshold.
+const std::size_t kSizes[] = {0, 1, 2, 3, 1000, kTwoThreads - 1, kTwoThreads, kQuadratic, 70001};
 
 struct SortCase {
   const Shape* shape;
@@ -438,6 +442,7 @@ class KeylessCollation final : public Collation {
     }
     return name.size() + 1;
   }
+  std::string Version() const override { return "bytes"; }
   std::unique_ptr<Collation> Clone() const override { return std::make_unique<KeylessCollation>(); }
 };
 
@@ -633,7 +638,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyLengthSortCase{"ThreeNames", LongNumbers, 3, 1},
                       AnyLengthSortCase{"Thousand", LongNumbers, 1000, 1},
                       AnyLengthSortCase{"OneThread", LongNumbers, 40000, 1},
-                      AnyLengthSortCase{"AtTheThreadThreshold", LongNumbers, 16384, 8},
+                      AnyLengthSortCase{"AtTheThreadThreshold", LongNumbers, kTwoThreads, 8},
                       AnyLengthSortCase{"EightThreads", LongNumbers, 70001, 8},
                       AnyLengthSortCase{"MillionDigits", MillionDigits, 40, 4},
                       // Numbers that fit: the order is the 32-bit rule's.

@@ -3,10 +3,7 @@
 // whatever code set is asked for.
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <string>
-
-#include "escaped.h"
+#include "has_collation_test.h"
 #include "vesmarin/collation.h"
 
 namespace vesmarin {
@@ -17,23 +14,12 @@ TEST(WindowsUserLocaleTest, IsTheUsersDefaultInUtf8) {
   EXPECT_EQ(UserCodeSet(), "UTF-8");
 }
 
-struct LocaleNameCase {
-  std::string locale;
-  bool known;
-};
+using testing::HasCollationTest;
+using testing::LocaleNameCase;
 
-void PrintTo(const LocaleNameCase& c, std::ostream* out) {
-  *out << vesmarin::testing::Quoted(c.locale);
-}
-
-class WindowsLocaleNameTest : public ::testing::TestWithParam<LocaleNameCase> {};
-
-TEST_P(WindowsLocaleNameTest, TakesTheCLibrarysNames) {
-  EXPECT_EQ(HasCollation(GetParam().locale), GetParam().known);
-}
-
+// The C library's names, turned into Windows names.
 INSTANTIATE_TEST_SUITE_P(
-    Names, WindowsLocaleNameTest,
+    WindowsNames, HasCollationTest,
     ::testing::Values(
         // An underscore becomes a hyphen; a code set and a modifier are
         // dropped.

@@ -22,8 +22,15 @@ mkdir -p "$work"
 root=$work/root
 cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 
-# Exactly these files, nothing missing and nothing more (no library, no header).
+# Exactly these files, nothing missing and nothing more: the programs and
+# their desktop files, and the shared library of the C interface with its
+# header, pkg-config file and CMake package (the exported targets' file is
+# named after the build type, shown as CONFIG).
 {
+  printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
+    usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc \
+    usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
+    usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
     usr/share/applications/"$id".desktop usr/share/metainfo/"$id".metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/"$id".svg \
@@ -33,7 +40,8 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
     echo "usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
   done
 } | sort >"$work/expected-files"
-(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/installed-files"
+(cd "$root" && find . -type f -o -type l | sed -e 's|^\./||' \
+  -e 's|/VesmarinTargets-[a-z]*\.cmake$|/VesmarinTargets-CONFIG.cmake|' | sort) >"$work/installed-files"
 diff -u "$work/expected-files" "$work/installed-files" >&2 ||
   fail "the installed files differ from the list above (- expected, + installed)"
 

@@ -28,6 +28,13 @@ class Collation {
   // fails for that name too.
   virtual std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const = 0;
 
+  // The versions the order and the keys hold for: the collation library's
+  // and the collator's ("ICU 72.1, collator 153.120.43.8" on Linux, "Windows
+  // NLS 0x60305.0x60305 {GUID}" on Windows). A newer version may rank some
+  // names and make some keys differently: a stored key column records it
+  // beside the keys and makes them again when it changes.
+  virtual std::string Version() const = 0;
+
   // An equal collation for another thread: one object is never used by two
   // threads at once.
   virtual std::unique_ptr<Collation> Clone() const = 0;

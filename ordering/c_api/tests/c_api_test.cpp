@@ -1,0 +1,190 @@
+// The C interface through the shared library: both orders' results and keys,
+// the room a key needs, and each error code with its message.
+#include "vesmarin/vesmarin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Free {
+  void operator()(vesmarin_order* order) const { vesmarin_order_free(order); }
+};
+using Order = std::unique_ptr<vesmarin_order, Free>;
+
+Order Custom(unsigned flags = 0) {
+  vesmarin_error error{};
+  Order order(vesmarin_custom_order(flags, &error));
+  EXPECT_NE(order, nullptr) << error.message;
+  return order;
+}
+
+Order Collation(const char* locale, unsigned flags = 0) {
+  vesmarin_error error{};
+  Order order(vesmarin_collation_order(locale, flags, &error));
+  EXPECT_NE(order, nullptr) << error.message;
+  return order;
+}
+
+std::string Key(const vesmarin_order* order, const std::string& name) {
+  std::size_t length = 0;
+  vesmarin_error error{};
+  EXPECT_EQ(vesmarin_key(order, name.data(), name.size(), nullptr, 0, &length, &error), VESMARIN_OK)
+      << error.message;
+  std::string key(length, '\0');
+  std::size_t again = 0;
+  EXPECT_EQ(vesmarin_key(order, name.data(), name.size(),
+                         reinterpret_cast<unsigned char*>(key.data()), key.size(), &again, &error),
+            VESMARIN_OK)
+      << error.message;
+  EXPECT_EQ(again, length);
+  return key;
+}
+
+int Compare(const vesmarin_order* order, const std::string& a, const std::string& b) {
+  int result = 99;
+  vesmarin_error error{};
+  EXPECT_EQ(vesmarin_compare(order, a.data(), a.size(), b.data(), b.size(), &result, &error),
+            VESMARIN_OK)
+      << error.message;
+  return result;
+}
+
+int KeySign(const std::string& a, const std::string& b) {
+  const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (order != 0) return order < 0 ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+const std::vector<std::string> kNames = {"A2.gif",
+                                         "A10.gif",
+                                         "a01.gif",
+                                         "A1.GIF",
+                                         "A11.gif",
+                                         "A100A.gif",
+                                         "_a",
+                                         "Zeta",
+                                         "\xc3\x84rger",
+                                         "Arger",
+                                         "x2147483648",
+                                         "x10",
+                                         std::string("a\0b", 3),
+                                         "A1.9",
+                                         "A1.10",
+                                         "",
+                                         "\xff\xfe"};
+
+TEST(CApiTest, KeysRankAsTheComparisonInBothOrders) {
+  const Order custom = Custom();
+  const Order collation = Collation("en_US");
+  const Order caseSensitive = Collation("en_US", VESMARIN_CASE_SENSITIVE);
+  for (const vesmarin_order* order : {custom.get(), collation.get(), caseSensitive.get()}) {
+    for (const std::string& a : kNames) {
+      for (const std::string& b : kNames) {
+        EXPECT_EQ(KeySign(Key(order, a), Key(order, b)), Compare(order, a, b))
+            << vesmarin_order_version(order) << ": " << a << " vs " << b;
+      }
+    }
+  }
+}
+
+TEST(CApiTest, TheOrdersRankAsDocumented) {
+  const Order custom = Custom();
+  EXPECT_EQ(Compare(custom.get(), "A2.gif", "A10.gif"), -1);
+  EXPECT_EQ(Compare(custom.get(), "a01.gif", "A1.GIF"), 0);
+  EXPECT_EQ(Compare(custom.get(), "x2147483648", "x10"), 1);
+  static constexpr char kKey[] =
+      "A\x00\x02"
+      "10.GIF";
+  EXPECT_EQ(Key(custom.get(), "A10.gif"), std::string(kKey, sizeof kKey - 1));
+  const Order collation = Collation("en_US");
+  EXPECT_EQ(Compare(collation.get(), "abc", "ABC"), 0);
+  EXPECT_EQ(Compare(collation.get(), "_a", "a"), -1);
+  const Order caseSensitive = Collation("en_US", VESMARIN_CASE_SENSITIVE);
+  EXPECT_NE(Compare(caseSensitive.get(), "abc", "ABC"), 0);
+}
+
+TEST(CApiTest, KeyIsWrittenOnlyWithRoomForIt) {
+  const Order custom = Custom();
+  const std::string name = "Img_0042.JPG";
+  const std::string whole = Key(custom.get(), name);
+  std::vector<unsigned char> out(whole.size(), 0xAA);
+  std::size_t length = 0;
+  ASSERT_EQ(vesmarin_key(custom.get(), name.data(), name.size(), out.data(), whole.size() - 1,
+                         &length, nullptr),
+            VESMARIN_OK);
+  EXPECT_EQ(length, whole.size());
+  EXPECT_EQ(out.back(), 0xAA);
+  EXPECT_LE(whole.size(), vesmarin_key_bound(name.size()));
+}
+
+TEST(CApiTest, StrictNumbersAreAnErrorWithTheToolsMessage) {
+  const Order strict = Custom(VESMARIN_STRICT);
+  vesmarin_error error{};
+  int result = 0;
+  EXPECT_EQ(vesmarin_compare(strict.get(), "x2147483648", 11, "a", 1, &result, &error),
+            VESMARIN_ERROR_NUMBER);
+  EXPECT_EQ(error.code, VESMARIN_ERROR_NUMBER);
+  EXPECT_STREQ(error.message, "'2147483648' is not a valid integer value");
+  std::size_t length = 0;
+  EXPECT_EQ(vesmarin_key(strict.get(), "b99999999999", 12, nullptr, 0, &length, &error),
+            VESMARIN_ERROR_NUMBER);
+  EXPECT_STREQ(error.message, "'99999999999' is not a valid integer value");
+  // Within the limit the strict order is the same; a success clears the error.
+  EXPECT_EQ(vesmarin_compare(strict.get(), "x2147483647", 11, "x10", 3, &result, &error),
+            VESMARIN_OK);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(error.code, VESMARIN_OK);
+  EXPECT_STREQ(error.message, "");
+}
+
+TEST(CApiTest, InvalidArgumentsAreErrors) {
+  const Order custom = Custom();
+  vesmarin_error error{};
+  int result = 0;
+  std::size_t length = 0;
+  EXPECT_EQ(vesmarin_compare(nullptr, "a", 1, "b", 1, &result, &error), VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_compare(custom.get(), nullptr, 1, "b", 1, &result, &error),
+            VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_compare(custom.get(), "a", 1, "b", 1, nullptr, &error),
+            VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_key(custom.get(), "a", 1, nullptr, 8, &length, &error),
+            VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_key(custom.get(), "a", 1, nullptr, 0, nullptr, nullptr),
+            VESMARIN_ERROR_ARGUMENT);
+  EXPECT_STRNE(error.message, "");
+  EXPECT_EQ(vesmarin_custom_order(8, &error), nullptr);
+  EXPECT_EQ(error.code, VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_collation_order("en_US", VESMARIN_STRICT, &error), nullptr);
+  EXPECT_EQ(error.code, VESMARIN_ERROR_ARGUMENT);
+  EXPECT_EQ(vesmarin_order_clone(nullptr, &error), nullptr);
+  // Empty names may come as null pointers.
+  EXPECT_EQ(vesmarin_compare(custom.get(), nullptr, 0, "", 0, &result, &error), VESMARIN_OK);
+  EXPECT_EQ(result, 0);
+}
+
+TEST(CApiTest, IllFormedUtf8CollatesAsReplacementCharacters) {
+  const Order collation = Collation("");
+  EXPECT_EQ(Compare(collation.get(), "a\xff", "a\xef\xbf\xbd"), 0);
+  EXPECT_EQ(Key(collation.get(), "a\xff"), Key(collation.get(), "a\xef\xbf\xbd"));
+}
+
+TEST(CApiTest, VersionsTellWhatKeysHoldFor) {
+  EXPECT_EQ(vesmarin_key_format(), 1);
+  EXPECT_STREQ(vesmarin_version(), "1.0.0");
+  EXPECT_STREQ(vesmarin_order_version(Custom().get()), "vesmarin custom key format 1");
+  const Order collation = Collation("sv_SE");
+  EXPECT_EQ(std::string(vesmarin_order_version(collation.get())).rfind("ICU ", 0), 0u);
+  vesmarin_error error{};
+  const Order clone(vesmarin_order_clone(collation.get(), &error));
+  ASSERT_NE(clone, nullptr) << error.message;
+  EXPECT_STREQ(vesmarin_order_version(clone.get()), vesmarin_order_version(collation.get()));
+  // Swedish: å after z, in the clone too.
+  EXPECT_EQ(Compare(clone.get(), "\xc3\xa5", "z"), 1);
+}
+
+}  // namespace
