@@ -406,7 +406,8 @@ const ToolCase kPrintKey[] = {
     {.label = "ZeroTerminatedWithEscapedBytes",
      .arguments = {"--print-key", "-z"},
      .input = "a\x01\xff\0A1\n\0"s,
-     .out = "410102feff0000\ta\x01\xff\0"s "410001310a\tA1\n\0"s},
+     .out = "410102feff0000\ta\x01\xff\0"s
+            "410001310a\tA1\n\0"s},
     {.label = "CrLf",
      .arguments = {"--print-key", "--crlf"},
      .input = "b\n",
