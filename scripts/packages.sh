@@ -17,9 +17,10 @@ VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-
   xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   mandoc locales appstream desktop-file-utils)
 # To build the Debian packages and check them (scripts/package.sh): the build
-# packages, debhelper and lintian, and Xvfb and the X tools to see the window.
-VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" dpkg-dev debhelper lintian
-  xvfb xauth x11-utils)
+# packages, build-essential (which dpkg-checkbuilddeps requires), debhelper
+# and lintian, and Xvfb and the X tools to see the window.
+VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" build-essential dpkg-dev debhelper
+  lintian xvfb xauth x11-utils)
 # To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
 # locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the
