@@ -7,20 +7,17 @@
 #include <QTextDocument>
 #include <cstddef>
 
+#include "vesmarin/line_ends.h"
+
 namespace vesmarin::app {
 
 std::string WithCrLfLineEnds(std::string_view text) {
   std::string result;
   result.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      result += "\r\n";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      result += c;
-    }
-  }
+  ForEachLine(text, NulRule::kInLine, [&](std::size_t begin, std::size_t end, bool ended) {
+    result.append(text.substr(begin, end - begin));
+    if (ended) result += "\r\n";
+  });
   return result;
 }
 

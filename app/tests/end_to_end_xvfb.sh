@@ -128,19 +128,31 @@ visible_rect() {
   echo "$x,$y,$((right - x)),$((bottom - y))"
 }
 
+# The work area: X Y WIDTH HEIGHT (without a window manager, the whole screen).
+work_area() {
+  local work
+  work=$(xprop -root _NET_WORKAREA 2>/dev/null |
+    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+  echo "${work:-0 0 1280 1024}"
+}
+
+# What the window manager's frame adds to the client area of the window
+# with id $1: LEFT RIGHT TOP BOTTOM (0 0 0 0 without a frame).
+frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+  echo "${extents:-0 0 0 0}"
+}
+
 # The frame (the client area when the window manager adds none) is centred
 # on the work area within one pixel; waits for the window manager to settle.
 check_centred() {
-  local id=$1 extents work frame_x frame_y frame_w frame_h dx dy
-  work=$(xprop -root _NET_WORKAREA 2>/dev/null |
-    sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
-  # Without a window manager, the whole screen.
-  read -r wx wy ww wh <<<"${work:-0 0 1280 1024}"
+  local id=$1 frame_x frame_y frame_w frame_h dx dy
+  read -r wx wy ww wh <<<"$(work_area)"
   for _ in $(seq 50); do
     read -r x y w h <<<"$(client_geometry "$id")"
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
-      sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
-    read -r left right top bottom <<<"${extents:-0 0 0 0}"
+    read -r left right top bottom <<<"$(frame_extents "$id")"
     frame_x=$((x - left)) frame_y=$((y - top))
     frame_w=$((w + left + right)) frame_h=$((h + top + bottom))
     # Twice the distance of the centres.
@@ -165,8 +177,13 @@ check_layout() {
   memo2_border=$(($(mul_div 472 "$text_height" 16) + $(mul_div 185 "$text_height" 16) - 1))
   IFS=, read -r bx by bw bh <<<"$button"
   [ "$memo2_border" -le "$bx" ] || button="$memo2_border,$by,$((bw - memo2_border + bx)),$bh"
+  # Memo1 follows the edges of a window cut to the work area.
+  local memo1
+  memo1="$(mul_div 10 "$text_height" 16),$(mul_div 32 "$text_height" 16)"
+  memo1+=",$(($(mul_div 431 "$text_height" 16) - scaled_w + client_w))"
+  memo1+=",$(($(mul_div 601 "$text_height" 16) - scaled_h + client_h))"
   local -A rects=(
-    [Memo1]="oooo $(visible_rect 10 32 431 601)"
+    [Memo1]="oooo $memo1"
     [Button1]="oooi $button"
     [Memo2]="oooo $(visible_rect 472 56 185 577)"
     [Memo3]="oooo $(visible_rect 744 56 185 577)")
@@ -188,12 +205,17 @@ check_layout() {
     fail "the controls at $name are not where the layout puts them"
   fi
   printf '%s' "$measured" | sed 's/^/  /'
-  # The third list, where the result shows, ends inside the client area.
+  # The third list, where the result shows, ends inside the client area
+  # unless the screen is too small for the grown window.
   local memo3_x memo3_w
   read -r _ memo3_x _ memo3_w _ <<<"$(grep '^Memo3 ' <<<"$measured")"
-  [ $((memo3_x + memo3_w)) -le "$client_w" ] ||
-    fail "the third list's right edge $((memo3_x + memo3_w)) is beyond the client area's $client_w"
-  echo "  the third list's right edge at $((memo3_x + memo3_w)), inside the client width $client_w"
+  if [ "$client_w" -lt "$scaled_w" ]; then
+    echo "  the window cut to the work area by $((scaled_w - client_w))x$((scaled_h - client_h)): the third list runs to the client area's edge"
+  else
+    [ $((memo3_x + memo3_w)) -le "$client_w" ] ||
+      fail "the third list's right edge $((memo3_x + memo3_w)) is beyond the client area's $client_w"
+    echo "  the third list's right edge at $((memo3_x + memo3_w)), inside the client width $client_w"
+  fi
   check_credit_line "$shot"
 }
 
@@ -258,18 +280,31 @@ run() {
     fi
   done
   # The layout's client area, grown by the controls' scale where they grow.
-  local expected_w=968 expected_h=685
+  scaled_w=968 scaled_h=685
   if [ "$text_height" -gt 16 ]; then
-    expected_w=$(mul_div 968 "$text_height" 16) expected_h=$(mul_div 685 "$text_height" 16)
+    scaled_w=$(mul_div 968 "$text_height" 16) scaled_h=$(mul_div 685 "$text_height" 16)
   fi
+  local expected_w expected_h
   echo "$name: $ppi pixels per inch (${settings[*]:-no setting}${arguments[*]:+, arguments ${arguments[*]}})"
   env "${environment[@]}" "$prefix/bin/vesmarin" "${arguments[@]}" 2>"$out/stderr-$name.log" &
   app_pid=$!
   window=$(wait_for_window Vesmarin) || { cat "$out/stderr-$name.log" >&2; exit 1; }
   read -r window_id client_x client_y client_w client_h <<<"$window"
   check_centred "$window_id" | sed 's/^/  /'
-  # The window manager may have moved the window.
-  read -r client_x client_y client_w client_h <<<"$(client_geometry "$window_id")"
+  # A grown frame is cut to the work area where it does not fit. The window
+  # manager may have moved and resized the window.
+  for _ in $(seq 50); do
+    read -r _ _ ww wh <<<"$(work_area)"
+    read -r left right top bottom <<<"$(frame_extents "$window_id")"
+    expected_w=$scaled_w expected_h=$scaled_h
+    if [ "$text_height" -gt 16 ]; then
+      [ "$expected_w" -le $((ww - left - right)) ] || expected_w=$((ww - left - right))
+      [ "$expected_h" -le $((wh - top - bottom)) ] || expected_h=$((wh - top - bottom))
+    fi
+    read -r client_x client_y client_w client_h <<<"$(client_geometry "$window_id")"
+    [ "${client_w}x$client_h" = "${expected_w}x$expected_h" ] && break
+    sleep 0.1
+  done
   [ "${client_w}x$client_h" = "${expected_w}x$expected_h" ] ||
     fail "client area ${client_w}x$client_h, not ${expected_w}x$expected_h"
   echo "  client area ${client_w}x$client_h at $client_x,$client_y"
@@ -336,21 +371,24 @@ check_accessible_tree() {
 }
 
 # The text height of the window's font, Arial as Liberation Sans stands in
-# for it (fonts-liberation2): "0" is 13, 16, 20 and 21 pixels high at 96,
-# 120, 144 and 150 pixels per inch, so the controls scale by 13/16, 1, 20/16
-# and 21/16, and the client area by the last two.
+# for it (fonts-liberation2): "0" is 13, 16, 20, 21 and 25 pixels high at
+# 96, 120, 144, 150 and 192 pixels per inch, so the controls scale by 13/16,
+# 1, 20/16, 21/16 and 25/16, and the client area by the last three; at 192
+# it does not fit the screen of 1280 x 1024 and is cut to the work area.
 start_xvfb
 # Qt's own options would run the program on no X display, mirror the layout
 # and retitle the window; it takes nothing from its command line.
 after= run bare-96 96 13 TERM -- -platform offscreen -reverse -qwindowtitle Wrong
 after=sort_and_take_picture run bare-120 120 16 INT QT_FONT_DPI=120
 after= run bare-144 144 20 HUP Xft.dpi=144
+after= run bare-192 192 25 TERM Xft.dpi=192
 
 start_openbox
 after=paste_long_name run openbox-96 96 13 TERM
 after= run openbox-120 120 16 INT QT_SCREEN_SCALE_FACTORS=1.25
 after= run openbox-144 144 20 HUP QT_SCREEN_SCALE_FACTORS=1.5
 after= run openbox-150 150 21 TERM Xft.dpi=120 QT_SCALE_FACTOR=1.25
+after= run openbox-192 192 25 INT QT_SCREEN_SCALE_FACTORS=2
 check_accessible_tree
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true

@@ -19,6 +19,8 @@
 #include "cli_errors.h"
 #include "cores.h"
 #include "exit_status.h"
+#include "key_output.h"
+#include "key_spec.h"
 #include "name_input.h"
 #include "name_output.h"
 #include "option_table.h"
@@ -28,6 +30,7 @@
 #include "temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
 
@@ -46,6 +49,8 @@ void Report(const std::string& message) {
 }
 
 using NameCompare = std::function<int(std::string_view, std::string_view)>;
+// Whether comparing two names raises its conversion error for the first.
+using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
 
 // Whether comparing `name` raises the conversion error: the natural order
 // checks both names of a comparison, so the name whose error it is shows so.
@@ -68,13 +73,13 @@ bool RaisesConvertError(std::string_view name) {
 // (above it with -u; the other way round with -r), else out of order.
 ExitStatus CheckOrder(const Options& options, const InputText& input,
                       std::span<const std::string_view> names, Separator separator,
-                      const NameCompare& compare) {
+                      const NameCompare& compare, const FirstRaises& firstRaises) {
   for (std::size_t k = 1; k < names.size(); ++k) {
     int order = 0;
     try {
       order = compare(names[k - 1], names[k]);
     } catch (const EConvertError& error) {
-      ThrowLocated(input, RaisesConvertError(names[k - 1]) ? names[k - 1] : names[k], separator,
+      ThrowLocated(input, firstRaises(names[k - 1], names[k]) ? names[k - 1] : names[k], separator,
                    error);
     }
     if (options.reverse) order = -order;
@@ -153,15 +158,63 @@ ExitStatus Run(const Options& options) {
     };
   }
 
+  NameCompare checkCompare = compare;
+  FirstRaises firstRaises = [](std::string_view first, std::string_view) {
+    return RaisesConvertError(first);
+  };
+  // With keys, `compare` tells lines of equal keys apart; --check and the
+  // sort also compare whole lines where the keys are equal, unless -s or -u.
+  std::optional<KeyedOrder> keyed;
+  const bool lastResort = !options.stable && !options.unique;
+  if (!options.keys.empty()) {
+    keyed.emplace(KeysToSortBy(options.keys, options.reverse), FieldSplit{options.separator},
+                  collation.get(), numbers);
+    compare = [&keyed](std::string_view a, std::string_view b) { return keyed->CompareKeys(a, b); };
+    checkCompare = compare;
+    if (lastResort) {
+      checkCompare = [&keyed](std::string_view a, std::string_view b) {
+        return keyed->CompareLines(a, b);
+      };
+    }
+    firstRaises = [&keyed](std::string_view a, std::string_view b) {
+      return keyed->FirstRaises(a, b);
+    };
+  }
+
   InputText input;
   ReadInputs(options.files, separator, input, cores);
   const NameViews views = SplitNames(input, separator, cores);
   const std::span<const std::string_view> names = views.View();
-  if (options.check != Check::kNone) return CheckOrder(options, input, names, separator, compare);
+  if (options.check != Check::kNone) {
+    return CheckOrder(options, input, names, separator, checkCompare, firstRaises);
+  }
+
+  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
+                          : options.crlf         ? LineEnd::kCrLf
+                                                 : LineEnd::kLf;
+  if (options.printKey) {
+    std::string lines;
+    try {
+      lines = KeyLines(names, collation.get(), numbers, lineEnd);
+    } catch (const EKeyConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
+    std::optional<OutputFile> file;
+    if (options.output) file.emplace(*options.output);
+    WriteAll(file ? file->Fd() : system::kStandardOutput, lines);
+    if (file) file->Commit();
+    return kExitSuccess;
+  }
 
   const NameSortSettings settings{cores, options.stable, numbers};
   std::vector<std::uint32_t> order;
-  if (collation) {
+  if (keyed) {
+    try {
+      order = keyed->SortOrder(names, {cores, !lastResort, numbers});
+    } catch (const ENameConvertError& error) {
+      ThrowLocated(input, names[error.Position()], separator, error);
+    }
+  } else if (collation) {
     order = DefaultSortOrder(names, *collation, settings);
   } else {
     try {
@@ -179,9 +232,6 @@ ExitStatus Run(const Options& options) {
   }
   if (options.unique) KeepFirstOfEach(names, order, compare);
 
-  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
-                          : options.crlf         ? LineEnd::kCrLf
-                                                 : LineEnd::kLf;
   // The output file is opened only now, after the sort, so that it may be
   // one of the inputs.
   std::optional<OutputFile> file;

@@ -9,6 +9,7 @@
 #include "cli_errors.h"
 #include "system_io.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/line_ends.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -24,43 +25,25 @@ constexpr std::size_t kParallelSplitSize = 1 << 20;
                    std::strerror(error));
 }
 
-// The first CR or LF at or after `pos`, or `size`; eight bytes at a time, a
-// word being passed over when none of its bytes lies in 0x0A-0x0D.
-std::size_t FindLineEnd(const char* data, std::size_t pos, std::size_t size) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  for (; pos + 8 <= size; pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + pos, sizeof word);
-    const std::uint64_t seven = word & kOnes * 127;
-    // 0x80 in each byte strictly between 0x09 and 0x0E.
-    if (((kOnes * (127 + 0x0E) - seven) & ~word & (seven + kOnes * (127 - 0x09)) & kOnes * 128) !=
-        0) {
-      break;
-    }
-  }
-  while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
-  return pos;
-}
-
 // Calls name(begin, end) for every name of `text`.
+// Lines end as everywhere (line_ends.h); a NUL byte never reaches them, as
+// the reading stops at one.
 template <class Name>
 void ForEachName(std::string_view text, Separator separator, const Name& name) {
+  if (separator == Separator::kLineEnd) {
+    ForEachLine(text, NulRule::kInLine,
+                [&name](std::size_t begin, std::size_t end, bool) { name(begin, end); });
+    return;
+  }
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t begin = pos;
-    if (separator == Separator::kNul) {
-      const void* nul = std::memchr(data + pos, '\0', size - pos);
-      pos = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
-      name(begin, pos);
-      if (pos < size) ++pos;
-      continue;
-    }
-    pos = FindLineEnd(data, pos, size);
+    const void* nul = std::memchr(data + pos, '\0', size - pos);
+    pos = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
     name(begin, pos);
-    if (pos < size && data[pos] == '\r') ++pos;
-    if (pos < size && data[pos] == '\n') ++pos;
+    if (pos < size) ++pos;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "cli_errors.h"
+#include "key_spec.h"
+
 namespace vesmarin::cli {
 
 namespace {
@@ -54,6 +57,30 @@ constexpr std::array kOptionTable{
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
                .apply = [](Options& options, const char*) { options.zeroTerminated = true; }},
+    OptionSpec{.letter = 'k',
+               .name = "key",
+               .argument = Argument::kRequired,
+               .valueName = "KEYDEF",
+               .help = "sort by a key, F[.C][OPTS][,F[.C][OPTS]]: from\n"
+                       "field F, character C, to the end of the line or of\n"
+                       "the second field; OPTS b (skip blanks), r (reversed),\n"
+                       "f (no effect); keys compare in turn, then whole\n"
+                       "lines unless -s or -u",
+               .apply = [](Options& options,
+                           const char* value) { options.keys.push_back(ParseKeySpec(value)); }},
+    OptionSpec{.letter = 't',
+               .name = "field-separator",
+               .argument = Argument::kRequired,
+               .valueName = "SEP",
+               .help = "fields end at the byte SEP, not where blanks start",
+               .apply =
+                   [](Options& options, const char* value) {
+                     const char separator = ParseSeparator(value);
+                     if (options.separator && *options.separator != separator) {
+                       throw UsageError("incompatible tabs");
+                     }
+                     options.separator = separator;
+                   }},
     OptionSpec{.name = "order",
                .argument = Argument::kRequired,
                .valueName = "ORDER",
@@ -75,6 +102,11 @@ constexpr std::array kOptionTable{
                        "compares by its value; without it a number above\n"
                        "2147483647 is an error",
                .apply = [](Options& options, const char*) { options.anyLength = true; }},
+    OptionSpec{.name = "print-key",
+               .help = "do not sort: write each name's sort key in hex, a\n"
+                       "TAB and the name, in input order; LC_ALL=C sort\n"
+                       "orders such lines as the tool would",
+               .apply = [](Options& options, const char*) { options.printKey = true; }},
     OptionSpec{.name = "crlf",
                .help = "end every line with CR LF instead of LF",
                .apply = [](Options& options, const char*) { options.crlf = true; }},

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli_errors.h"
@@ -133,6 +134,18 @@ Options ParseOptions(std::span<char* const> arguments) {
   }
   if (options.check != Check::kNone && options.output) {
     throw UsageError("options '--check' and '--output' are incompatible");
+  }
+  // --print-key does not sort: the options that shape a sort's result have
+  // nothing to act on.
+  if (options.printKey) {
+    const std::pair<bool, const char*> sortOnly[] = {{options.check != Check::kNone, "--check"},
+                                                     {options.reverse, "--reverse"},
+                                                     {options.stable, "--stable"},
+                                                     {options.unique, "--unique"}};
+    for (const auto& [given, name] : sortOnly) {
+      if (given) throw UsageError(std::string("options '--print-key' and '") + name +
+                                  "' are incompatible");
+    }
   }
   return options;
 }

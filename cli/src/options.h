@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "key_spec.h"
+
 namespace vesmarin::cli {
 
 enum class Order { kNatural, kCollation };
@@ -20,8 +22,11 @@ struct Options {
   bool stable = false;  // names that compare equal keep their input order
   bool unique = false;
   bool zeroTerminated = false;
+  bool printKey = false;  // each name's sort key and the name, in input order, no sort
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
+  std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
+  std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool help = false;
   bool version = false;

@@ -392,6 +392,45 @@ const ToolCase kOrderOptions[] = {
 INSTANTIATE_TEST_SUITE_P(OrderOptions, VesmarinSortTest, ::testing::ValuesIn(kOrderOptions),
                          LabelName{});
 
+// --print-key: the natural order's keys worked out by hand from format 1
+// (text(prefix) 00 count digits text(suffix)), in input order.
+const ToolCase kPrintKey[] = {
+    {.label = "KeysInInputOrder",
+     .arguments = {"--print-key"},
+     .input = "A10.gif\r\na2.gif\n_x\n",
+     .out = "41000231302e474946\tA10.gif\n410001322e474946\ta2.gif\n5f580000\t_x\n"},
+    {.label = "TiesHaveEqualKeys",
+     .arguments = {"--print-key"},
+     .input = "ABC\nabc0\nABC000\n",
+     .out = "4142430000\tABC\n4142430000\tabc0\n4142430000\tABC000\n"},
+    {.label = "ZeroTerminatedWithEscapedBytes",
+     .arguments = {"--print-key", "-z"},
+     .input = "a\x01\xff\0A1\n\0"s,
+     .out = "410102feff0000\ta\x01\xff\0"s "410001310a\tA1\n\0"s},
+    {.label = "CrLf",
+     .arguments = {"--print-key", "--crlf"},
+     .input = "b\n",
+     .out = "420000\tb\r\n"},
+    {.label = "NumberTooLargeNamesItsLine",
+     .arguments = {"--print-key"},
+     .input = "ok\nx2147483648\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '2147483648' is not a valid integer value\n"},
+    {.label = "AnyLengthKeysTheValue",
+     .arguments = {"--print-key", "--any-length"},
+     .input = "x2147483648\n",
+     .out = "58000a32313437343833363438\tx2147483648\n"},
+    {.label = "NotWithStable",
+     .arguments = {"--print-key", "-s"},
+     .exitCode = 2,
+     .err = "options '--print-key' and '--stable' are incompatible"},
+    {.label = "NotWithCheck",
+     .arguments = {"--print-key", "-c"},
+     .exitCode = 2,
+     .err = "options '--print-key' and '--check' are incompatible"},
+};
+INSTANTIATE_TEST_SUITE_P(PrintKey, VesmarinSortTest, ::testing::ValuesIn(kPrintKey), LabelName{});
+
 TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   const ToolRun run = RunTool(kTool, {"--help"}, "", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 0);

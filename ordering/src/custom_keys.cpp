@@ -1,7 +1,6 @@
 #include "custom_keys.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "byte_rules.h"
 
@@ -29,13 +28,8 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
                         bool& overflow) noexcept {
   const std::size_t prefixEnd = FindDigit(name, skip);
   const std::string_view prefix = name.substr(skip, prefixEnd - skip);
-  std::size_t k = prefixEnd;
-  std::int64_t value = 0;
-  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
-  while (k < name.size() && IsDigit(name[k])) {
-    if (value <= kMost) value = value * 10 + (name[k] - '0');
-    ++k;
-  }
+  const RunBounds run = RunAt(name, prefixEnd);
+  const std::size_t k = run.end;
   const bool shortPrefix = prefix.size() <= kShortPrefix;
   const std::string_view tail =
       shortPrefix ? name.substr(k) : prefix.substr(std::min<std::size_t>(prefix.size(), 16));
@@ -52,13 +46,14 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
                                          : std::min<std::size_t>(prefix.size(), 27);
   const bool open = shortPrefix ? tail.size() > 11 : prefix.size() > 27 || prefixEnd < name.size();
   key.tailLow |= static_cast<std::uint32_t>(length << 1 | (open ? 1 : 0));
-  overflow = value > kMost;
+  overflow = Overflows(name, run.digits, run.end);
   if (overflow || prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) {
     key.index |= kByName;
   }
   if (shortPrefix) {
     // Bytes size + 1 to size + 4 of the 16 hold the number.
-    const auto number = static_cast<std::uint32_t>(overflow ? 0 : value);
+    const auto number = static_cast<std::uint32_t>(
+        overflow ? 0 : Value(name.substr(run.digits, run.end - run.digits)));
     for (std::size_t b = 0; b < 4; ++b) {
       Put(key.head, prefix.size() + 1 + b, static_cast<unsigned char>(number >> (24 - 8 * b)));
     }
@@ -69,11 +64,7 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
 std::size_t SharedPrefix(std::string_view name, std::string_view model,
                          std::size_t limit) noexcept {
   const std::size_t stop = std::min(limit, name.size());
-  std::size_t k = 0;
-  while (k + 8 <= stop &&
-         UpperWord(LoadWord(name.data() + k)) == UpperWord(LoadWord(model.data() + k))) {
-    k += 8;
-  }
+  std::size_t k = WalkUpperWords<false>(name, model, 0, stop).at;
   while (k < stop && Upper(name[k]) == Upper(model[k])) ++k;
   return k;
 }

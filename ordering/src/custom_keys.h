@@ -59,15 +59,6 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
 // of `model` once upper-cased (`limit` at most the model's digit-free start).
 std::size_t SharedPrefix(std::string_view name, std::string_view model, std::size_t limit) noexcept;
 
-// A head that holds a short prefix and its number has a zero byte among its
-// first 12 bytes; a long prefix has none there.
-constexpr bool IsShortHead(const Packed& head) noexcept {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highs = ones * 0x80;
-  const std::uint64_t rest = (head.low >> 32) | 0xFFFFFFFF00000000;
-  return (((head.high - ones) & ~head.high) | ((rest - ones) & ~rest)) & highs;
-}
-
 // Ranks the names of two keys as CompareNames with `kLimit` does; `names` are
 // the names the keys were made of, with `skip` as given to MakeCustomKey.
 template <NumberLimit kLimit = NumberLimit::kInt32>

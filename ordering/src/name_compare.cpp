@@ -18,7 +18,11 @@ using detail::CompareUpper;
 using detail::FindDigit;
 using detail::IsDigit;
 using detail::kLongestNumber;
+using detail::Overflows;
+using detail::RunAt;
+using detail::RunBounds;
 using detail::Upper;
+using detail::Value;
 
 // A digit run without its leading zeros; the empty run has the value 0.
 // Values compare by length first, then digit by digit.
@@ -37,27 +41,6 @@ EConvertError ConvertErrorOfRun(std::string_view run) {
   throw ConvertErrorOfRun(run);
 }
 
-// The first digit run [begin, end) and where its significant digits start.
-struct RunBounds {
-  std::size_t begin;
-  std::size_t digits;
-  std::size_t end;
-};
-
-// The digit run that starts at `begin`.
-RunBounds RunAt(std::string_view name, std::size_t begin) noexcept {
-  RunBounds run{begin, begin, 0};
-  while (run.digits < name.size() && name[run.digits] == '0') ++run.digits;
-  run.end = run.digits;
-  while (run.end < name.size() && IsDigit(name[run.end])) ++run.end;
-  return run;
-}
-
-bool Overflows(std::string_view name, std::size_t digits, std::size_t end) noexcept {
-  return end - digits >= kLongestNumber &&
-         (end - digits > kLongestNumber || name.substr(digits, end - digits) > "2147483647");
-}
-
 // Throws EConvertError naming the whole run [begin, end) when the value of its
 // significant digits [digits, end) is above 2147483647.
 inline void CheckNumber(std::string_view name, std::size_t begin, std::size_t digits,
@@ -70,12 +53,6 @@ inline void CheckNumber(std::string_view name, std::size_t begin, std::size_t di
   const RunBounds run = RunAt(name, begin);
   CheckNumber(name, run.begin, run.digits, run.end);
   return {name.substr(run.digits, run.end - run.digits), run.end};
-}
-
-std::int32_t Value(std::string_view significant) noexcept {
-  std::int32_t value = 0;
-  for (const char digit : significant) value = value * 10 + (digit - '0');
-  return value;
 }
 
 std::string UpperCase(std::string_view text) {
@@ -113,20 +90,10 @@ int CompareNamesFrom(std::string_view first, std::string_view second, std::size_
   // The prefixes, in step, up to the first byte that decides or the end of
   // either prefix. Equal bytes need no folding.
   const std::size_t common = first.size() < second.size() ? first.size() : second.size();
-  std::size_t k = skip;
-  int order = 0;
-  for (; k + 8 <= common; k += 8) {
-    const std::uint64_t a = LoadWord(first.data() + k);
-    const std::uint64_t b = LoadWord(second.data() + k);
-    if ((DigitBytes(a) | DigitBytes(b)) != 0) break;  // a prefix ends in this word
-    if (a == b) continue;
-    const std::uint64_t upperA = UpperWord(a);
-    const std::uint64_t upperB = UpperWord(b);
-    if (upperA != upperB) {
-      order = CompareFirstDifference(upperA, upperB);
-      break;
-    }
-  }
+  // Whole words first, up to one that holds a digit (a prefix ends there).
+  const WordWalk walk = WalkUpperWords<true>(first, second, skip, common);
+  std::size_t k = walk.at;
+  int order = walk.order;
   for (; order == 0; ++k) {
     while (k < common && first[k] == second[k] && !IsDigit(first[k])) ++k;
     const bool firstEnds = k == first.size() || IsDigit(first[k]);

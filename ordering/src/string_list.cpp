@@ -6,6 +6,7 @@
 
 #include "quicksort.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/line_ends.h"
 
 namespace vesmarin {
 
@@ -72,15 +73,9 @@ std::vector<TStringList::Item> TStringList::TakeItems() {
 void TStringList::SetText(std::string_view text) {
   UpdateBracket bracket(*this);
   Clear();
-  std::size_t pos = 0;
-  const std::size_t size = text.size();
-  while (pos < size && text[pos] != '\0') {
-    const std::size_t begin = pos;
-    while (pos < size && text[pos] != '\r' && text[pos] != '\n' && text[pos] != '\0') ++pos;
-    items_.push_back(Item{std::string(text.substr(begin, pos - begin)), nullptr});
-    if (pos < size && text[pos] == '\r') ++pos;
-    if (pos < size && text[pos] == '\n') ++pos;
-  }
+  ForEachLine(text, NulRule::kEndsText, [&](std::size_t begin, std::size_t end, bool) {
+    items_.push_back(Item{std::string(text.substr(begin, end - begin)), nullptr});
+  });
 }
 
 std::string TStringList::Text() const {

@@ -55,4 +55,19 @@ std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> na
                                             const Collation& collation,
                                             const NameSortSettings& settings = {});
 
+// Each name's rank in the custom order, by its position in `names`: 0 for the
+// names that order first, one more for each next group of names that compare
+// equal, so that two names compare as their ranks do. With numbers limited to
+// 2147483647 and two names or more, throws ENameConvertError for the first
+// name in `names` whose number is larger. `settings.stable` plays no part.
+std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
+                                       const NameSortSettings& settings = {});
+
+// Each name's rank under `collation`, as CustomRanks gives it in the custom
+// order. Where the collation cannot make a name's sort key, its comparisons
+// rank the names, a failed one ranking the first name below the second.
+std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
+                                        const Collation& collation,
+                                        const NameSortSettings& settings = {});
+
 }  // namespace vesmarin

@@ -1,0 +1,63 @@
+// Lines ordered by keys within them (as sort -k orders them), each key's text
+// in the natural order or a collation, the keys compared in turn.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vesmarin/line_keys.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/name_sort.h"
+
+namespace vesmarin {
+
+class Collation;
+
+class KeyedOrder {
+ public:
+  // Keys compared in the natural order with `numbers`, or by `collation`
+  // when it is given; `collation` must outlive this object.
+  KeyedOrder(std::vector<LineKey> keys, FieldSplit split, const Collation* collation,
+             NumberLimit numbers);
+
+  // The keys of two lines compared in turn, each one reversed where it says
+  // so: the first that differ decide; 0 when all are equal. In the natural
+  // order a key's number above 2147483647 raises EConvertError (unless of
+  // any length), for the first line's key before the second's.
+  int CompareKeys(std::string_view first, std::string_view second) const;
+
+  // CompareKeys, and where the keys are equal the whole lines in the same
+  // order, never reversed, their numbers compared at any length: the last
+  // resort, so that lines of equal keys but different text come out in an
+  // order of their own, not in an order left by the input.
+  int CompareLines(std::string_view first, std::string_view second) const;
+
+  // Whether CompareKeys(first, second) raises its error for `first` rather
+  // than `second`; false when it raises none.
+  bool FirstRaises(std::string_view first, std::string_view second) const;
+
+  // The order of `lines` by CompareLines (by CompareKeys with
+  // settings.stable, lines whose keys are equal then keeping their input
+  // order): element k is the position of the line that ends up at k. Lines
+  // that compare equal without -s end up as the string list's quicksort
+  // leaves them on their ranks, as equal names do in CustomSortOrder. With
+  // numbers limited and two lines or more, throws ENameConvertError for the
+  // first line in `lines` with a key whose number is above 2147483647. The
+  // numbers are those given to the constructor, whatever settings.numbers.
+  std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
+                                       const NameSortSettings& settings) const;
+
+ private:
+  int CompareTexts(std::string_view first, std::string_view second, NumberLimit numbers) const;
+  std::vector<std::uint32_t> Ranks(std::span<const std::string_view> texts,
+                                   const NameSortSettings& settings) const;
+
+  std::vector<LineKey> keys_;
+  FieldSplit split_;
+  const Collation* collation_;
+  NumberLimit numbers_;
+};
+
+}  // namespace vesmarin

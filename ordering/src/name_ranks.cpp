@@ -1,0 +1,127 @@
+// Each name's rank in either order, for the sort of lines by keys: the keys of
+// the sorts of names (custom_keys.h, collation_keys.h), sorted in parallel,
+// then numbered in one pass, equal keys sharing a number. Apart from
+// name_sort.cpp, whose sorts of whole names stay as they are.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "collation_keys.h"
+#include "custom_keys.h"
+#include "name_compare_internals.h"
+#include "parallel_key_sort.h"
+#include "sort_threads.h"
+#include "vesmarin/collation.h"
+#include "vesmarin/crew.h"
+#include "vesmarin/name_sort.h"
+
+namespace vesmarin {
+namespace {
+
+using detail::kPosition;
+using detail::ThreadsFor;
+
+// Throws for a list longer than a position can name.
+void CheckRankCount(std::size_t count) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw Exception("More than 2147483647 names");
+  }
+}
+
+// Sorts `keys` by `compare` and numbers them, by each key's position.
+template <class Key, class Compare>
+std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compare,
+                                       unsigned threads) {
+  detail::SortKeysInParallel(keys, compare, threads);
+  std::vector<std::uint32_t> ranks(keys.size());
+  std::uint32_t rank = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k > 0 && compare(keys[k - 1], keys[k]) != 0) ++rank;
+    ranks[keys[k].index & kPosition] = rank;
+  }
+  return ranks;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
+                                       const NameSortSettings& settings) {
+  const std::size_t n = names.size();
+  CheckRankCount(n);
+  if (n < 2) return std::vector<std::uint32_t>(n, 0);
+  const unsigned threads = ThreadsFor(n, settings.threads);
+  auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+  const std::span<detail::CustomKey> keys(buffer.get(), n);
+  std::vector<char> overflows(threads, 0);
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    bool found = false;
+    for (std::size_t k = begin; k < end; ++k) {
+      bool overflow = false;
+      keys[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
+      found = found || overflow;
+    }
+    overflows[slice] = found;
+  });
+  if (settings.numbers == NumberLimit::kAnyLength) {
+    return RanksOfKeys(
+        keys,
+        [names](const detail::CustomKey& a, const detail::CustomKey& b) {
+          return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, names, 0);
+        },
+        threads);
+  }
+  if (std::find(overflows.begin(), overflows.end(), 1) != overflows.end()) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (detail::NumberOverflows(names[k])) {
+        throw ENameConvertError(detail::ConvertError(names[k]), k);
+      }
+    }
+  }
+  return RanksOfKeys(
+      keys,
+      [names](const detail::CustomKey& a, const detail::CustomKey& b) {
+        return detail::CompareCustomKeys(a, b, names, 0);
+      },
+      threads);
+}
+
+std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
+                                        const Collation& collation,
+                                        const NameSortSettings& settings) {
+  const std::size_t n = names.size();
+  CheckRankCount(n);
+  if (n < 2) return std::vector<std::uint32_t>(n, 0);
+  auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
+  const unsigned keyThreads = ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread);
+  std::vector<detail::KeyArena> arenas(keyThreads);
+  std::vector<char> made(keyThreads, 0);
+  ForEachSlice(n, keyThreads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    const std::unique_ptr<Collation> own = collation.Clone();
+    made[slice] =
+        detail::MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
+  });
+  if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
+    return RanksOfKeys(std::span<detail::CollationKey>(buffer.get(), n),
+                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads));
+  }
+  // A name without a key: the collation's own comparisons, a failed one
+  // (-2) ranking the first name below the second.
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return collation.Compare(names[a], names[b]) < 0;
+  });
+  std::vector<std::uint32_t> ranks(n);
+  std::uint32_t rank = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if (collation.Compare(names[order[k - 1]], names[order[k]]) != 0) ++rank;
+    ranks[order[k]] = rank;
+  }
+  return ranks;
+}
+
+}  // namespace vesmarin

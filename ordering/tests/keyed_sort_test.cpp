@@ -1,0 +1,241 @@
+// Keys within lines: the text a key picks, the ranks of names that stand in
+// for them, and lines sorted by keys against the plain sorts they must equal:
+// the list's quicksort on the whole comparison, or a stable sort on the keys.
+#include "vesmarin/keyed_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "name_generator.h"
+#include "quicksort.h"
+#include "test_labels.h"
+#include "vesmarin/collation.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/line_keys.h"
+#include "vesmarin/name_compare.h"
+#include "vesmarin/name_sort.h"
+
+namespace vesmarin {
+namespace {
+
+using namespace std::string_literals;
+
+KeyBound At(std::size_t field, std::size_t character, bool skipBlanks = false) {
+  return {field, character, skipBlanks};
+}
+
+LineKey Key(KeyBound start, KeyBound end, bool reverse = false) {
+  return {start, end, reverse};
+}
+LineKey ToTheEnd(KeyBound start) {
+  return {start, std::nullopt, false};
+}
+
+struct KeyTextCase {
+  const char* label;
+  std::string line;
+  LineKey key;
+  std::optional<char> separator;
+  std::string text;
+};
+
+// The texts as sort -k picks them: without a separator a field's leading
+// blanks are a part of it; b skips them at the end it is given for; a
+// character count runs on past its field; an end before the start is empty.
+const KeyTextCase kKeyTexts[] = {
+    {"SecondFieldWithItsBlanks", "ab  cd ef", Key(At(2, 1), At(2, 0)), {}, "  cd"},
+    {"SecondFieldSkippingBlanks", "ab  cd ef", Key(At(2, 1, true), At(2, 0)), {}, "cd"},
+    {"ToTheEndOfTheLine", "ab  cd ef", ToTheEnd(At(2, 1)), {}, "  cd ef"},
+    {"LeadingBlanksOfTheFirstField", "  ab cd", Key(At(1, 1), At(1, 0)), {}, "  ab"},
+    {"TabAndLfAreBlanks", "a\tb\nc", Key(At(3, 1), At(3, 0)), {}, "\nc"},
+    {"OtherBytesAreNot", "a\vb\rc", Key(At(1, 1), At(1, 0)), {}, "a\vb\rc"},
+    {"MissingField", "ab cd", Key(At(3, 1), At(3, 0)), {}, ""},
+    {"CharactersOfAField", "ab cdef", Key(At(2, 3), At(2, 4)), {}, "de"},
+    {"CharactersAfterBlanksAtBothEnds", "ab   cdef", Key(At(2, 2, true), At(2, 3, true)), {}, "de"},
+    {"EndCountsTheBlanksWithoutB", "ab   cdef", Key(At(2, 2, true), At(2, 3)), {}, ""},
+    {"StartRunsPastItsField", "ab cd", Key(At(1, 4), At(2, 0)), {}, "cd"},
+    {"EndBeforeStart", "ab cd", Key(At(2, 1), At(1, 0)), {}, ""},
+    {"CountBeyondTheLine", "ab", ToTheEnd(At(1, 9)), {}, ""},
+    {"SeparatorKeepsBlanks", "a, b ,c", Key(At(2, 1), At(2, 0)), ',', " b "},
+    {"EmptyFieldBetweenSeparators", "a,,c", Key(At(2, 1), At(2, 0)), ',', ""},
+    {"FieldAfterAnEmptyOne", "a,,c", Key(At(3, 1), At(3, 0)), ',', "c"},
+    {"SeparatorAtTheEnd", "a,b,", ToTheEnd(At(3, 1)), ',', ""},
+    {"TabSeparator", "12\tA10.gif\tx", Key(At(2, 1), At(2, 0)), '\t', "A10.gif"},
+    {"SeparatorNotInTheKeyEnd", "ab,cd,ef", Key(At(1, 2), At(2, 2)), ',', "b,cd"},
+};
+
+void PrintTo(const KeyTextCase& c, std::ostream* out) { *out << c.label; }
+
+class KeyTextTest : public ::testing::TestWithParam<KeyTextCase> {};
+
+TEST_P(KeyTextTest, PicksTheKeyAsSortDoes) {
+  const KeyTextCase& c = GetParam();
+  EXPECT_EQ(KeyText(c.line, c.key, FieldSplit{c.separator}), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KeyTextTest, ::testing::ValuesIn(kKeyTexts), testing::LabelName{});
+
+std::vector<std::string_view> Views(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
+
+int Sign(long long value) {
+  return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// Names with many ties, on enough threads to cut them into slices.
+TEST(NameRanksTest, RanksCompareAsTheNames) {
+  const std::vector<std::string> names = testing::GenerateNames(3000, 7, {0.1, 0.4});
+  const std::vector<std::string_view> views = Views(names);
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  const NameSortSettings settings{4, false, NumberLimit::kInt32};
+  const std::vector<std::uint32_t> custom = CustomRanks(views, settings);
+  const std::vector<std::uint32_t> collated = DefaultRanks(views, *collation, settings);
+  ASSERT_EQ(custom.size(), names.size());
+  ASSERT_EQ(collated.size(), names.size());
+  EXPECT_EQ(*std::min_element(custom.begin(), custom.end()), 0u);
+  for (std::size_t a = 0; a < names.size(); a += 7) {
+    for (std::size_t b = 0; b < names.size(); ++b) {
+      ASSERT_EQ(Sign(static_cast<long long>(custom[a]) - custom[b]),
+                CompareNames(names[a], names[b]))
+          << names[a] << " / " << names[b];
+      ASSERT_EQ(Sign(static_cast<long long>(collated[a]) - collated[b]),
+                collation->Compare(names[a], names[b]))
+          << names[a] << " / " << names[b];
+    }
+  }
+  // Ranks leave no gaps.
+  std::vector<std::uint32_t> sorted = custom;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  EXPECT_EQ(sorted.back() + 1, sorted.size());
+}
+
+TEST(NameRanksTest, FirstNumberTooLargeInInputOrderIsTheError) {
+  const std::vector<std::string> names{"b", "x3000000000", "a", "y99999999999", "c"};
+  try {
+    CustomRanks(Views(names));
+    FAIL() << "no error";
+  } catch (const ENameConvertError& error) {
+    EXPECT_EQ(error.Position(), 1u);
+    EXPECT_EQ(error.Message(), "'3000000000' is not a valid integer value");
+  }
+  const std::vector<std::uint32_t> ranks =
+      CustomRanks(Views(names), {0, false, NumberLimit::kAnyLength});
+  EXPECT_EQ(ranks, (std::vector<std::uint32_t>{1, 3, 0, 4, 2}));
+}
+
+// "size<TAB>name" lines whose names tie often and whose sizes repeat, so
+// that lines tie on their keys and sometimes as whole lines.
+std::vector<std::string> SizedLines(std::size_t count, std::uint64_t seed) {
+  const std::vector<std::string> names = testing::GenerateNames(count, seed, {0.1, 0.4});
+  std::mt19937_64 random(seed);
+  std::vector<std::string> lines;
+  for (const std::string& name : names) {
+    const std::string size = std::to_string(random() % 20);
+    lines.push_back((random() % 4 == 0 ? "0" : "") + size + "\t" + name + "\t" +
+                    (random() % 2 == 0 ? "x" : "X"));
+  }
+  return lines;
+}
+
+// The list's quicksort with `compare` on positions: the order the keyed sort
+// must give when lines that compare equal are left to the tie order.
+template <class Compare>
+std::vector<std::uint32_t> QuickSortOrder(std::size_t count, const Compare& compare) {
+  std::vector<std::uint32_t> at(count);
+  std::iota(at.begin(), at.end(), 0u);
+  detail::QuickSort(
+      0, static_cast<int>(count) - 1,
+      [&](int i, int pivot) {
+        return compare(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(pivot)]);
+      },
+      [&](int i, int j) {
+        std::swap(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(j)]);
+      });
+  return at;
+}
+
+struct KeyedCase {
+  const char* label;
+  std::vector<LineKey> keys;
+};
+
+const KeyedCase kKeyed[] = {
+    {"Name", {Key(At(2, 1), At(2, 0))}},
+    {"NameReversed", {Key(At(2, 1), At(2, 0), true)}},
+    {"SizeThenName", {Key(At(1, 1), At(1, 0)), Key(At(2, 1), At(2, 0))}},
+    {"MarkReversedThenSize", {Key(At(3, 1), At(3, 0), true), Key(At(1, 1), At(1, 0))}},
+    {"NameToTheEnd", {ToTheEnd(At(2, 1))}},
+    {"CharactersOfTheName", {Key(At(2, 2), At(2, 4))}},
+};
+
+void PrintTo(const KeyedCase& c, std::ostream* out) { *out << c.label; }
+
+class KeyedSortTest : public ::testing::TestWithParam<KeyedCase> {};
+
+TEST_P(KeyedSortTest, EqualsTheQuicksortOnTheWholeComparisonOrAStableSortOnTheKeys) {
+  const std::vector<std::string> lines = SizedLines(20000, 11);
+  const std::vector<std::string_view> views = Views(lines);
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  for (const Collation* order :
+       {static_cast<const Collation*>(nullptr), static_cast<const Collation*>(collation.get())}) {
+    const KeyedOrder keyed(GetParam().keys, FieldSplit{'\t'}, order, NumberLimit::kInt32);
+    const char* name = order != nullptr ? "collation" : "natural";
+
+    const std::vector<std::uint32_t> tieOrder = keyed.SortOrder(views, {4, false});
+    EXPECT_TRUE(tieOrder == QuickSortOrder(lines.size(),
+                                           [&](std::uint32_t a, std::uint32_t b) {
+                                             return keyed.CompareLines(lines[a], lines[b]);
+                                           }))
+        << name;
+
+    std::vector<std::uint32_t> stable(lines.size());
+    std::iota(stable.begin(), stable.end(), 0u);
+    std::stable_sort(stable.begin(), stable.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return keyed.CompareKeys(lines[a], lines[b]) < 0;
+    });
+    EXPECT_TRUE(keyed.SortOrder(views, {4, true}) == stable) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyedSortTest, ::testing::ValuesIn(kKeyed), testing::LabelName{});
+
+TEST(KeyedSortErrorTest, FirstLineWithANumberTooLargeInAnyKey) {
+  const std::vector<std::string> lines{"a\tb1", "c\td2", "e\tf99999999999", "g5000000000\th", "i"};
+  const KeyedOrder keyed({Key(At(1, 1), At(1, 0)), Key(At(2, 1), At(2, 0))}, FieldSplit{'\t'},
+                         nullptr, NumberLimit::kInt32);
+  try {
+    keyed.SortOrder(Views(lines), {});
+    FAIL() << "no error";
+  } catch (const ENameConvertError& error) {
+    EXPECT_EQ(error.Position(), 2u);
+    EXPECT_EQ(error.Message(), "'99999999999' is not a valid integer value");
+  }
+  // Keys are compared in turn, the first line's before the second's.
+  EXPECT_FALSE(keyed.FirstRaises(lines[2], lines[3]));
+  EXPECT_TRUE(keyed.FirstRaises(lines[3], lines[2]));
+  EXPECT_TRUE(keyed.FirstRaises(lines[2], lines[0]));
+  EXPECT_FALSE(keyed.FirstRaises(lines[0], lines[1]));
+  // A number that is not in a key is no error; the last resort compares
+  // whole lines at any length.
+  const KeyedOrder firstOnly({Key(At(1, 1), At(1, 1))}, FieldSplit{'\t'}, nullptr,
+                             NumberLimit::kInt32);
+  EXPECT_EQ(firstOnly.SortOrder(Views(lines), {}), (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+  const KeyedOrder anyLength({ToTheEnd(At(2, 1))}, FieldSplit{'\t'}, nullptr,
+                             NumberLimit::kAnyLength);
+  EXPECT_EQ(anyLength.SortOrder(Views(lines), {}), (std::vector<std::uint32_t>{4, 0, 1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vesmarin
