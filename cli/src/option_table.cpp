@@ -42,21 +42,21 @@ constexpr std::array kOptionTable{
     OptionSpec{.letter = 'r',
                .name = "reverse",
                .help = "the order reversed",
-               .apply = [](Options& options, const char*) { options.reverse = true; }},
+               .apply = SetFlag<&Options::reverse>},
     OptionSpec{.letter = 's',
                .name = "stable",
                .help = "names that compare equal keep their input order",
-               .apply = [](Options& options, const char*) { options.stable = true; }},
+               .apply = SetFlag<&Options::stable>},
     OptionSpec{.letter = 'u',
                .name = "unique",
                .help = "of each group of names that compare equal, only\n"
                        "the first in the input",
-               .apply = [](Options& options, const char*) { options.unique = true; }},
+               .apply = SetFlag<&Options::unique>},
     OptionSpec{.letter = 'z',
                .name = "zero-terminated",
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
-               .apply = [](Options& options, const char*) { options.zeroTerminated = true; }},
+               .apply = SetFlag<&Options::zeroTerminated>},
     OptionSpec{.letter = 'k',
                .name = "key",
                .argument = Argument::kRequired,
@@ -101,22 +101,22 @@ constexpr std::array kOptionTable{
                .help = "in the natural order a first number of any length\n"
                        "compares by its value; without it a number above\n"
                        "2147483647 is an error",
-               .apply = [](Options& options, const char*) { options.anyLength = true; }},
+               .apply = SetFlag<&Options::anyLength>},
     OptionSpec{.name = "print-key",
                .help = "do not sort: write each name's sort key in hex, a\n"
                        "TAB and the name, in input order; LC_ALL=C sort\n"
                        "orders such lines as the tool would",
-               .apply = [](Options& options, const char*) { options.printKey = true; }},
+               .apply = SetFlag<&Options::printKey>},
     OptionSpec{.name = "crlf",
                .help = "end every line with CR LF instead of LF",
-               .apply = [](Options& options, const char*) { options.crlf = true; }},
+               .apply = SetFlag<&Options::crlf>},
     OptionSpec{.letter = 'h',
                .name = "help",
                .help = "show this help and exit",
-               .apply = [](Options& options, const char*) { options.help = true; }},
+               .apply = SetFlag<&Options::help>},
     OptionSpec{.name = "version",
                .help = "show the version and exit",
-               .apply = [](Options& options, const char*) { options.version = true; }},
+               .apply = SetFlag<&Options::version>},
 };
 #pragma GCC diagnostic pop
 

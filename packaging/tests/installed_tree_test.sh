@@ -26,12 +26,12 @@ root=$work/root
 cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 
 # Exactly these files, nothing missing and nothing more: the programs and
-# their desktop files, and the shared library of the C interface with its
-# header, pkg-config file and CMake package (the exported targets' file is
+# their desktop files, the shared library of the C interface with its
+# header, pkg-config file and CMake package, and the SQLite extension (the exported targets' file is
 # named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
-    usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc \
+    usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
     usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
     usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
