@@ -37,11 +37,12 @@ function(vesmarin_test_properties)
     ${ARG_PROPERTIES})
 endfunction()
 
-# vesmarin_find_test_tool(VARIABLE PROGRAM PACKAGE TESTS): finds PROGRAM for
-# the tests named by TESTS; without it, says in one line that they are left
-# out (install PACKAGE to run them). VARIABLE is the path, or false.
+# vesmarin_find_test_tool(VARIABLE PROGRAM PACKAGE TESTS [FIND-OPTIONS...]):
+# finds PROGRAM for the tests named by TESTS (find_program with the options
+# given); without it, says in one line that they are left out (install
+# PACKAGE to run them). VARIABLE is the path, or false.
 function(vesmarin_find_test_tool variable program package tests)
-  find_program(${variable} ${program})
+  find_program(${variable} ${program} ${ARGN})
   if(NOT ${variable})
     message(STATUS "${program} not found (Debian package ${package}): ${tests} left out")
   endif()
