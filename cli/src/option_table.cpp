@@ -1,13 +1,34 @@
 #include "option_table.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "cli_errors.h"
 #include "key_spec.h"
+#include "memory_budget.h"
 
 namespace vesmarin::cli {
 
 namespace {
+
+// A count of at least `least`, digits only; one too large for the limits is
+// as many as can be, which the limits then lower.
+unsigned ParseCount(const char* value, const char* option, unsigned least) {
+  const std::string argument = value;
+  if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'");
+  }
+  const std::size_t start = std::min(argument.find_first_not_of('0'), argument.size());
+  const std::string digits = argument.substr(start);
+  const unsigned count =
+      digits.size() > 9 ? 999999999u : static_cast<unsigned>(std::stoul("0" + digits));
+  if (count < least) {
+    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'\nminimum " +
+                     option + " argument is '" + std::to_string(least) + "'");
+  }
+  return count;
+}
 
 // Every field of OptionSpec has a default, so that a row names only what its
 // option has; GCC 12 still warns of the fields a designated initializer
@@ -110,6 +131,57 @@ constexpr std::array kOptionTable{
     OptionSpec{.name = "crlf",
                .help = "end every line with CR LF instead of LF",
                .apply = SetFlag<&Options::crlf>},
+    OptionSpec{.letter = 'm',
+               .name = "merge",
+               .help = "merge FILEs that are each in order already; equal\n"
+                       "names come in file order, then line order",
+               .apply = SetFlag<&Options::merge>},
+    OptionSpec{.letter = 'S',
+               .name = "buffer-size",
+               .argument = Argument::kRequired,
+               .valueName = "SIZE",
+               .help = "use about SIZE bytes of memory for names: a number\n"
+                       "with b, K (the default), M, G, T, P, E or % of the\n"
+                       "memory; at least 16K. Beyond it the names go\n"
+                       "through sorted runs in temporary files. Default:\n"
+                       "half the available memory within the limits",
+               .apply = [](Options& options,
+                           const char* value) { options.bufferSize = ParseBufferSize(value); }},
+    OptionSpec{.letter = 'T',
+               .name = "temporary-directory",
+               .argument = Argument::kRequired,
+               .valueName = "DIR",
+               .help = "put temporary files in DIR, not $TMPDIR or /tmp;\n"
+                       "several -T are used in turn",
+               .completes = Completes::kFiles,
+               .apply = [](Options& options,
+                           const char* value) { options.temporaryFolders.emplace_back(value); }},
+    OptionSpec{
+        .name = "parallel",
+        .argument = Argument::kRequired,
+        .valueName = "N",
+        .help = "run at most N threads (default: one per core)",
+        .apply = [](Options& options,
+                    const char* value) { options.parallel = ParseCount(value, "--parallel", 1); }},
+    OptionSpec{.name = "batch-size",
+               .argument = Argument::kRequired,
+               .valueName = "NMERGE",
+               .help = "merge at most NMERGE runs at once (default 16, at\n"
+                       "least 2; fewer where the open-file limit says so)",
+               .apply =
+                   [](Options& options, const char* value) {
+                     options.batchSize = ParseCount(value, "--batch-size", 2);
+                   }},
+    OptionSpec{.name = "compress-program",
+               .argument = Argument::kRequired,
+               .valueName = "PROG",
+               .help = "compress temporary files with PROG (found in PATH,\n"
+                       "run without a shell), read back with PROG -d",
+               .apply =
+                   [](Options& options, const char* value) {
+                     if (*value == '\0') throw UsageError("invalid --compress-program argument ''");
+                     options.compressProgram = value;
+                   }},
     OptionSpec{.letter = 'h',
                .name = "help",
                .help = "show this help and exit",

@@ -288,8 +288,9 @@ const ToolCase kCommandLines[] = {
     {.label = "AmbiguousOption",
      .arguments = {"--c"},
      .exitCode = 2,
-     .err =
-         "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf'\n"s + kTry},
+     .err = "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf' "
+            "'--compress-program'\n"s +
+            kTry},
     {.label = "MissingValue",
      .arguments = {"--order"},
      .exitCode = 2,
