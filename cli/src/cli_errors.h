@@ -29,6 +29,18 @@ class TemporaryFileError : public Exception {
   using Exception::Exception;
 };
 
+// The compress program cannot start or fails.
+class CompressError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The exact order of equal names needs more memory than can be had.
+class TieMemoryError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The reader of standard output has gone away (a closed pipe): the tool ends
 // quietly.
 class OutputClosed : public Exception {
