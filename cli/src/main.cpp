@@ -63,10 +63,14 @@ bool RaisesConvertError(std::string_view name) {
   return false;
 }
 
-// The conversion error of `name`, with its place in the input.
+// The digits of a long run that an error line shows before its length.
+constexpr std::size_t kShownDigits = 20;
+
+// The conversion error of `name`, with its place in the input, a long run
+// shortened (the place leads to the whole run).
 [[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
                                const EConvertError& error) {
-  throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
+  throw EConvertError(PlaceOf(input, name, separator) + ": " + error.ShortMessage(kShownDigits));
 }
 
 // --check: success when every name compares at or above the one before it

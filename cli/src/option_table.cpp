@@ -9,6 +9,15 @@ namespace vesmarin::cli {
 
 namespace {
 
+// -c (--check, --check=diagnose-first) and -C (--check=quiet or silent) ask
+// for different checks: given both, neither wins.
+void SetCheck(Options& options, Check check) {
+  if (options.check != Check::kNone && options.check != check) {
+    throw UsageError("options '-cC' are incompatible");
+  }
+  options.check = check;
+}
+
 // Every field of OptionSpec has a default, so that a row names only what its
 // option has; GCC 12 still warns of the fields a designated initializer
 // leaves out.
@@ -25,12 +34,13 @@ constexpr std::array kOptionTable{
                .words = [] { return kCheckWords.Spellings(); },
                .apply =
                    [](Options& options, const char* value) {
-                     options.check = value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose;
+                     SetCheck(options,
+                              value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose);
                    }},
     OptionSpec{.letter = 'C',
                .also = "--check=quiet, --check=silent",
                .help = "the same, silently",
-               .apply = [](Options& options, const char*) { options.check = Check::kQuiet; }},
+               .apply = [](Options& options, const char*) { SetCheck(options, Check::kQuiet); }},
     OptionSpec{.letter = 'o',
                .name = "output",
                .argument = Argument::kRequired,
@@ -38,7 +48,14 @@ constexpr std::array kOptionTable{
                .help = "write to FILE, which may be an input, instead of\n"
                        "standard output",
                .completes = Completes::kFiles,
-               .apply = [](Options& options, const char* value) { options.output = value; }},
+               .apply =
+                   [](Options& options, const char* value) {
+                     // The same name again is no second file.
+                     if (options.output && *options.output != value) {
+                       throw UsageError("multiple output files specified");
+                     }
+                     options.output = value;
+                   }},
     OptionSpec{.letter = 'r',
                .name = "reverse",
                .help = "the order reversed",
