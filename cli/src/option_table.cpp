@@ -117,7 +117,8 @@ constexpr std::array kOptionTable{
     OptionSpec{.name = "any-length",
                .help = "in the natural order a first number of any length\n"
                        "compares by its value; without it a number above\n"
-                       "2147483647 is an error",
+                       "2147483647 is an error in a list of two or more\n"
+                       "names",
                .apply = [](Options& options, const char*) { options.anyLength = true; }},
     OptionSpec{.name = "print-key",
                .help = "do not sort: write each name's sort key in hex, a\n"
