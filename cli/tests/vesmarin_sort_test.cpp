@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "name_generator.h"
+#include "option_table.h"
 #include "test_labels.h"
 #include "tool_process.h"
 #include "vesmarin/name_compare.h"
@@ -302,8 +303,9 @@ const ToolCase kCommandLines[] = {
     {.label = "AmbiguousOption",
      .arguments = {"--c"},
      .exitCode = 2,
-     .err =
-         "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf'\n"s + kTry},
+     .err = "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf' "
+            "'--compress-program'\n"s +
+            kTry},
     {.label = "MissingValue",
      .arguments = {"--order"},
      .exitCode = 2,
@@ -481,10 +483,15 @@ TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Usage: vesmarin-sort")) << run.out;
-  for (const char* option : {"--check", "--output", "--reverse", "--stable", "--unique",
-                             "--zero-terminated", "--order=ORDER", "natural", "collation",
-                             "--locale", "--any-length", "--crlf", "--version"}) {
-    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  // Every option of the tool's table, as the table spells it, and every word
+  // its values may be.
+  for (const vesmarin::cli::OptionSpec& option : vesmarin::cli::OptionTable()) {
+    const std::string label = vesmarin::cli::OptionLabel(option);
+    EXPECT_NE(run.out.find(label), std::string::npos) << label;
+    if (option.words == nullptr) continue;
+    for (const std::string_view word : option.words()) {
+      EXPECT_NE(run.out.find(word), std::string::npos) << label << ": " << word;
+    }
   }
 }
 
