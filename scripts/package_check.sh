@@ -67,6 +67,10 @@ if grep -qi 'qt' <<<"$depends"; then
   fail "vesmarin-sort depends on Qt: $depends"
 fi
 echo "vesmarin-sort depends on: $depends"
+# The window's layout is measured on Liberation Sans (its Arial).
+window_depends=$(dpkg-deb -f "$vesmarin_deb" Depends)
+grep -qE '(^|, )fonts-liberation2( |,|$)' <<<"$window_depends" ||
+  fail "vesmarin does not depend on fonts-liberation2: $window_depends"
 
 workdir=$(mktemp -d)
 xvfb_pid= app_pid= installed=0

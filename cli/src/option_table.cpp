@@ -250,10 +250,12 @@ std::string OptionLabel(const OptionSpec& option) {
   if (!option.name.empty()) {
     label += option.letter != 0 ? ", --" : "  --";
     label += option.name;
-    if (option.argument == Argument::kRequired) label += "=" + std::string(option.valueName);
-    if (option.argument == Argument::kOptional) label += "[=" + std::string(option.valueName) + "]";
+    if (option.argument == Argument::kRequired) label.append("=").append(option.valueName);
+    if (option.argument == Argument::kOptional) {
+      label.append("[=").append(option.valueName).append("]");
+    }
   }
-  if (!option.also.empty()) label += ", " + std::string(option.also);
+  if (!option.also.empty()) label.append(", ").append(option.also);
   return label;
 }
 
