@@ -50,16 +50,25 @@ void StableSortByRank(std::vector<std::uint32_t>& order, const std::vector<std::
   order.swap(sorted);
 }
 
-// Sorts order[begin, end) by `compare`, stably, by insertion: for the few
-// lines most groups of equal keys hold.
+// Sorts order[begin, end) by `compare`, stably, by insertion (for the few
+// lines most groups of equal keys hold), and sets tie[k] for each later k to
+// whether order[k] compares equal to order[k - 1]. The comparison that stops
+// a line's way down is the one with its new neighbour before it, and the
+// lines it passed order strictly after it, so no comparison is made twice.
 template <class Compare>
-void InsertionSort(std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
-                   const Compare& compare) {
+void InsertionSort(std::vector<std::uint32_t>& order, std::vector<std::uint8_t>& tie,
+                   std::size_t begin, std::size_t end, const Compare& compare) {
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::uint32_t line = order[k];
     std::size_t at = k;
-    for (; at > begin && compare(line, order[at - 1]) < 0; --at) order[at] = order[at - 1];
+    int stop = 1;
+    for (; at > begin && (stop = compare(line, order[at - 1])) < 0; --at) {
+      order[at] = order[at - 1];
+      tie[at] = tie[at - 1];
+    }
     order[at] = line;
+    tie[at] = at > begin && stop == 0;
+    if (at < k) tie[at + 1] = 0;
   }
 }
 
@@ -100,7 +109,7 @@ bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) co
 
 std::vector<std::uint32_t> KeyedOrder::Ranks(std::span<const std::string_view> texts,
                                              const NameSortSettings& settings,
-                                             std::vector<std::uint32_t>* sorted) const {
+                                             RankOrder* sorted) const {
   return collation_ != nullptr ? DefaultRanks(texts, *collation_, settings, sorted)
                                : CustomRanks(texts, settings, sorted);
 }
@@ -124,6 +133,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   rankSettings.numbers = numbers_;
   std::vector<std::vector<std::uint32_t>> keyRanks(keys_.size());
   std::optional<ENameConvertError> error;
+  std::vector<std::uint8_t> starts;  // where a group of equal keys starts in `order`
   {
     std::vector<std::string_view> texts(n);
     for (std::size_t which = keys_.size(); which-- > 0;) {
@@ -134,7 +144,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       std::vector<std::uint32_t>& ranks = keyRanks[which];
       // One key and no stable order: the order of its ranks is the order,
       // lines of one rank being sorted again by the last resort.
-      std::vector<std::uint32_t> sorted;
+      RankOrder sorted;
       const bool takeSorted = keys_.size() == 1 && !settings.stable && !key.reverse;
       try {
         ranks = Ranks(texts, rankSettings, takeSorted ? &sorted : nullptr);
@@ -143,7 +153,8 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       }
       if (error) continue;  // no order is made
       if (takeSorted) {
-        order = std::move(sorted);
+        order = std::move(sorted.positions);
+        starts = std::move(sorted.starts);
         continue;
       }
       const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
@@ -165,12 +176,14 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   // Step 3: each group of lines with equal keys sorted by the whole line, on
   // the thread whose slice it starts in, but for the largest; tie[k] says
   // whether the line at k is equal to the one before it all the same.
-  std::vector<std::uint8_t> starts(n);
-  ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      starts[k] = k == 0 || !sameKeys(order[k - 1], order[k]);
-    }
-  });
+  if (starts.empty()) {
+    starts.resize(n);
+    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        starts[k] = k == 0 || !sameKeys(order[k - 1], order[k]);
+      }
+    });
+  }
   std::vector<std::uint8_t> tie(n, 0);
   std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads);
   std::atomic<bool> distinctTies{false};
@@ -215,9 +228,8 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       } else if (end - begin > kInsertionMost) {
         ties = rankGroup(begin, end, 1) || ties;
       } else if (end - begin > 1) {
-        InsertionSort(order, begin, end, compare);
+        InsertionSort(order, tie, begin, end, compare);
         for (std::size_t k = begin + 1; k < end; ++k) {
-          tie[k] = compare(order[k - 1], order[k]) == 0;
           ties = ties || (tie[k] != 0 && lines[order[k - 1]] != lines[order[k]]);
         }
       }

@@ -35,10 +35,11 @@ void CheckRankCount(std::size_t count) {
 
 // Sorts `keys` by `compare` and numbers them, by each key's position: each
 // slice counts the groups that start in it, then numbers its keys from the
-// count of the slices before. The positions in key order go to `sorted`.
+// count of the slices before. The positions in key order, and where each
+// rank starts among them, go to `sorted`.
 template <class Key, class Compare>
 std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compare,
-                                       unsigned threads, std::vector<std::uint32_t>* sorted) {
+                                       unsigned threads, RankOrder* sorted) {
   detail::SortKeysInParallel(keys, compare, threads);
   const std::size_t n = keys.size();
   std::vector<std::uint8_t> starts(n);
@@ -53,27 +54,31 @@ std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compa
   });
   std::exclusive_scan(before.begin(), before.end(), before.begin(), 0u);
   std::vector<std::uint32_t> ranks(n);
-  if (sorted != nullptr) sorted->resize(n);
+  if (sorted != nullptr) sorted->positions.resize(n);
   ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t rank = before[slice];
     for (std::size_t k = begin; k < end; ++k) {
       rank += starts[k];
       ranks[keys[k].index & kPosition] = rank;
-      if (sorted != nullptr) (*sorted)[k] = keys[k].index & kPosition;
+      if (sorted != nullptr) sorted->positions[k] = keys[k].index & kPosition;
     }
   });
+  if (sorted != nullptr) {
+    starts[0] = 1;
+    sorted->starts = std::move(starts);
+  }
   return ranks;
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
-                                       const NameSortSettings& settings,
-                                       std::vector<std::uint32_t>* sorted) {
+                                       const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
   if (n < 2) {
-    if (sorted != nullptr) *sorted = std::vector<std::uint32_t>(n, 0);
+    if (sorted != nullptr)
+      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
     return std::vector<std::uint32_t>(n, 0);
   }
   const unsigned threads = ThreadsFor(n, settings.threads);
@@ -114,12 +119,12 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
 
 std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
                                         const Collation& collation,
-                                        const NameSortSettings& settings,
-                                        std::vector<std::uint32_t>* sorted) {
+                                        const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
   if (n < 2) {
-    if (sorted != nullptr) *sorted = std::vector<std::uint32_t>(n, 0);
+    if (sorted != nullptr)
+      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
     return std::vector<std::uint32_t>(n, 0);
   }
   auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
@@ -143,12 +148,14 @@ std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
     return collation.Compare(names[a], names[b]) < 0;
   });
   std::vector<std::uint32_t> ranks(n);
+  std::vector<std::uint8_t> starts(n, 1);
   std::uint32_t rank = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    if (collation.Compare(names[order[k - 1]], names[order[k]]) != 0) ++rank;
+    starts[k] = collation.Compare(names[order[k - 1]], names[order[k]]) != 0;
+    rank += starts[k];
     ranks[order[k]] = rank;
   }
-  if (sorted != nullptr) *sorted = std::move(order);
+  if (sorted != nullptr) *sorted = {std::move(order), std::move(starts)};
   return ranks;
 }
 
