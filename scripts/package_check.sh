@@ -11,7 +11,8 @@ vesmarin_deb=$dir/vesmarin_${version}_$(dpkg --print-architecture).deb
 sort_deb=$dir/vesmarin-sort_${version}_$(dpkg --print-architecture).deb
 lib_deb=$dir/libvesmarin1_${version}_$(dpkg --print-architecture).deb
 dev_deb=$dir/libvesmarin-dev_${version}_$(dpkg --print-architecture).deb
-packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev)
+sqlite_deb=$dir/libsqlite3-mod-vesmarin_${version}_$(dpkg --print-architecture).deb
+packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev libsqlite3-mod-vesmarin)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -60,11 +61,16 @@ expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesma
   "$multiarch/cmake/Vesmarin/VesmarinConfigVersion.cmake" \
   "$multiarch/cmake/Vesmarin/VesmarinTargets.cmake" \
   "$multiarch/cmake/Vesmarin/VesmarinTargets-release.cmake"
+expect_contents "$sqlite_deb" "$multiarch/sqlite3/vesmarin.so"
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then
   fail "vesmarin-sort depends on Qt: $depends"
 fi
 echo "vesmarin-sort depends on: $depends"
+# The window's layout is measured on Liberation Sans (its Arial).
+window_depends=$(dpkg-deb -f "$vesmarin_deb" Depends)
+grep -qE '(^|, )fonts-liberation2( |,|$)' <<<"$window_depends" ||
+  fail "vesmarin does not depend on fonts-liberation2: $window_depends"
 
 workdir=$(mktemp -d)
 xvfb_pid= app_pid= installed=0
@@ -86,7 +92,7 @@ cleanup() {
 trap cleanup EXIT
 
 installed=1
-as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" >"$workdir/install.log" 2>&1 ||
+as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" "$sqlite_deb" >"$workdir/install.log" 2>&1 ||
   { cat "$workdir/install.log" >&2; fail "apt-get install of the packages failed"; }
 echo "installed ${packages[*]} $version"
 
@@ -98,6 +104,13 @@ consumed=$("$workdir/consumer" A10.gif a2.gif | tr '\n' ' ')
 [ "$consumed" = "vesmarin custom key format 1, library 1.0.0 a2.gif A10.gif " ] ||
   fail "the consumer of libvesmarin-dev gave $consumed"
 echo "libvesmarin-dev: a consumer built with pkg-config sorts a2.gif A10.gif"
+
+# The SQLite extension, loaded by the sqlite3 shell from where it is installed.
+ordered=$(sqlite3 -batch :memory: ".load $multiarch/sqlite3/vesmarin" \
+  "SELECT group_concat(column1, ' ') FROM (SELECT column1 FROM (VALUES ('A10.gif'), ('a2.gif'),
+     ('A1.gif')) ORDER BY column1 COLLATE vesmarin_natural)")
+[ "$ordered" = "A1.gif a2.gif A10.gif" ] || fail "libsqlite3-mod-vesmarin ordered $ordered"
+echo "libsqlite3-mod-vesmarin: $ordered"
 
 # The tool: its version, and names in the natural order, the first number by
 # its value and letter case ignored.

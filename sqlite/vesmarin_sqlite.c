@@ -182,10 +182,7 @@ static void load_collation(sqlite3_context* context, int argc, sqlite3_value** a
   }
 }
 
-#ifdef _WIN32
-__declspec(dllexport)
-#endif
-int sqlite3_vesmarin_init(sqlite3* db, char** message, const sqlite3_api_routines* api) {
+__attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, char** message, const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   /* Each collation and function owns an order of its own, freed with it. */
   static const struct {

@@ -1,6 +1,7 @@
 // The command line of vesmarin-sort.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,12 @@ struct Options {
   std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
+  bool merge = false;                         // -m: the inputs are in order already
+  std::optional<std::uint64_t> bufferSize;    // -S: the memory budget in bytes
+  std::vector<std::string> temporaryFolders;  // -T, in the order given
+  std::optional<unsigned> parallel;           // --parallel: at most this many threads
+  unsigned batchSize = 16;                    // --batch-size: runs merged at once
+  std::optional<std::string> compressProgram;
   bool help = false;
   bool version = false;
 };

@@ -4,18 +4,23 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "cli_errors.h"
 #include "output_file.h"
+#include "temporary_files.h"
 #include "windows_text.h"
 
 namespace vesmarin::cli {
 namespace {
 
-// Names tried for the temporary file before giving up.
-constexpr int kMaxTries = 100;
+// What the names of the tool's temporary files beside the target begin with.
+constexpr const char* kPrefix = ".vesmarin-sort-";
+// The attributes a replacement file is given from the file it replaces.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// Bytes copied at a time into a file rewritten in place.
+constexpr unsigned kCopyBlock = 1 << 20;
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw OutputError(path + ": " + std::strerror(error));
@@ -63,22 +68,11 @@ std::wstring FolderPrefix(const std::wstring& path) {
   return {};
 }
 
-// Creates a file of a new name beside `target`, open for writing, and returns
-// its descriptor; `name` gets its path.
-int CreateTemporary(const std::wstring& target, const std::string& path, std::wstring& name) {
-  static constexpr wchar_t kLetters[] =
-      L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kLetters) - 2);
-  for (int tries = 0; tries < kMaxTries; ++tries) {
-    name = FolderPrefix(target) + L".vesmarin-sort-";
-    for (int k = 0; k < 8; ++k) name += kLetters[pick(random)];
-    const int fd = ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) Fail(path, errno);
-  }
-  Fail(path, EEXIST);
+// The number of names (hard links) of the file `handle` is open on; 1 when
+// the system cannot tell.
+DWORD LinkCount(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(handle, &information) ? information.nNumberOfLinks : 1;
 }
 
 }  // namespace
@@ -107,37 +101,128 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(existing.Get()), _O_WRONLY | _O_BINARY);
     if (fd_ < 0) Fail(path, errno);
     existing.Release();
+    way_ = Way::kWhereItIs;
     return;
   } else if (attributes != INVALID_FILE_ATTRIBUTES &&
              (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A symbolic link has its final target replaced and stays a link.
     target = FinalPath(existing.Get(), path);
   }
-  std::wstring temporary;
-  fd_ = CreateTemporary(target, path, temporary);
   target_ = system::Narrow(target);
-  temporary_ = system::Narrow(temporary);
+  const std::string folder = system::Narrow(FolderPrefix(target));
+  if (existing.IsOpen()) {
+    targetFd_ =
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(existing.Get()), _O_WRONLY | _O_BINARY);
+    if (targetFd_ < 0) Fail(path, errno);
+    existing.Release();
+    // A file of several names keeps them all: it is rewritten in place.
+    if (LinkCount(reinterpret_cast<HANDLE>(::_get_osfhandle(targetFd_))) > 1) way_ = Way::kInPlace;
+  }
+  // The output goes to a temporary file beside the target, or for a file
+  // rewritten in place where that cannot be made, in the temporary folder.
+  int error = temporary_.Create(folder.empty() ? "." : folder, kPrefix);
+  if (error != 0 && targetFd_ >= 0) {
+    way_ = Way::kInPlace;
+    error = temporary_.Create(DefaultTemporaryFolders().front(), kPrefix);
+  }
+  if (error != 0) Fail(path, error);
+  fd_ = temporary_.Fd();
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::_close(fd_);
-  if (!temporary_.empty()) ::_wunlink(system::Widen(temporary_).c_str());
+  // The temporary file closes and goes with its own object.
+  if (fd_ >= 0 && fd_ != temporary_.Fd()) ::_close(fd_);
+  if (targetFd_ >= 0) ::_close(targetFd_);
 }
 
 void OutputFile::Commit() {
-  int error = 0;
-  if (!temporary_.empty() && ::_commit(fd_) != 0) error = errno;
-  if (::_close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
-  if (!temporary_.empty()) {
-    const std::wstring temporary = system::Widen(temporary_);
-    if (error == 0 && !::MoveFileExW(temporary.c_str(), system::Widen(target_).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error = system::ErrnoOf(::GetLastError());
-    }
-    if (error != 0) ::_wunlink(temporary.c_str());
-    temporary_.clear();
+  switch (way_) {
+    case Way::kReplace:
+      Replace();
+      break;
+    case Way::kInPlace:
+      CopyInPlace();
+      break;
+    case Way::kWhereItIs:
+      if (::_close(std::exchange(fd_, -1)) != 0) Fail(path_, errno);
+      break;
   }
-  if (error != 0) Fail(path_, error);
+}
+
+void OutputFile::Replace() {
+  int error = ::_commit(fd_) != 0 ? errno : 0;
+  if (error == 0 && targetFd_ < 0) {
+    // A new file.
+    fd_ = -1;
+    if (const int closed = temporary_.Close(); closed != 0) error = closed;
+    if (error == 0) error = temporary_.RenameTo(target_);
+    temporary_.Remove();
+    if (error != 0) Fail(path_, error);
+    return;
+  }
+  if (error != 0) {
+    fd_ = -1;
+    temporary_.Remove();
+    Fail(path_, error);
+  }
+  // ReplaceFileW gives the new file the old one's ACL, attributes, creation
+  // time and streams. Neither file may be open for it.
+  ::_close(std::exchange(targetFd_, -1));
+  fd_ = -1;
+  temporary_.Close();
+  const std::wstring temporary = system::Widen(temporary_.Path());
+  // The attributes are given to the new file first, where ReplaceFileW might
+  // not carry them (Wine's does not).
+  const DWORD attributes = ::GetFileAttributesW(system::Widen(target_).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    ::SetFileAttributesW(temporary.c_str(), attributes & kCarriedAttributes);
+  }
+  if (::ReplaceFileW(system::Widen(target_).c_str(), temporary.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    // The temporary file is the target now: its record goes without a file.
+    temporary_.Remove();
+    return;
+  }
+  error = system::ErrnoOf(::GetLastError());
+  // What ReplaceFileW could not carry over: the file keeps its identity and
+  // gets the new content in place instead.
+  Handle target(::CreateFileW(system::Widen(target_).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const int reading = target.IsOpen() ? temporary_.OpenForReading() : -1;
+  if (reading < 0) {
+    temporary_.Remove();
+    Fail(path_, error);
+  }
+  targetFd_ =
+      ::_open_osfhandle(reinterpret_cast<intptr_t>(target.Release()), _O_WRONLY | _O_BINARY);
+  fd_ = reading;
+  CopyInPlace();
+}
+
+void OutputFile::CopyInPlace() {
+  if (fd_ == temporary_.Fd()) {
+    // Read back from the start.
+    if (::_lseeki64(fd_, 0, SEEK_SET) != 0) Fail(path_, errno);
+  }
+  if (::_chsize_s(targetFd_, 0) != 0 || ::_lseeki64(targetFd_, 0, SEEK_SET) != 0)
+    Fail(path_, errno);
+  std::string block(kCopyBlock, '\0');
+  for (;;) {
+    const int got = ::_read(fd_, block.data(), kCopyBlock);
+    if (got < 0) Fail(path_, errno);
+    if (got == 0) break;
+    for (int written = 0; written < got;) {
+      const int part =
+          ::_write(targetFd_, block.data() + written, static_cast<unsigned>(got - written));
+      if (part < 0) Fail(path_, errno);
+      written += part;
+    }
+  }
+  if (::_close(std::exchange(targetFd_, -1)) != 0) Fail(path_, errno);
+  const int written = std::exchange(fd_, -1);
+  if (written != temporary_.Fd()) ::_close(written);
+  temporary_.Remove();
 }
 
 }  // namespace vesmarin::cli

@@ -1,10 +1,14 @@
 // OutputFile on Windows, on a table of targets in a folder of the test's own:
 // what the folder holds afterwards (so that a temporary file left behind
 // shows), and the errors, which name the path as given.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,53 @@ TEST_F(FolderTest, FailedRenameLeavesNoTemporaryFile) {
       ThrowsWithMessage<OutputError>([&] { output.Commit(); }, out + ": Permission denied"));
   EXPECT_EQ(Contents(), (std::vector<Entry>{{"out", Kind::kFolder, ""},
                                             {"out/inside", Kind::kFile, "kept\n"}}));
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+// A file of two names is rewritten in place: both names see the new content.
+TEST_F(FolderTest, HardLinkedFileRewrittenInPlace) {
+  std::ofstream(folder_ / "h1", std::ios::binary) << "old\n";
+  fs::create_hard_link(folder_ / "h1", folder_ / "h2");
+  OutputFile output(Utf8Of(folder_ / "h1"));
+  WriteAll(output.Fd(), kNew);
+  output.Commit();
+  EXPECT_EQ(ReadFile(folder_ / "h1"), kNew);
+  EXPECT_EQ(ReadFile(folder_ / "h2"), kNew);
+  EXPECT_EQ(Contents(), (std::vector<Entry>{{"h1", Kind::kFile, kNew}, {"h2", Kind::kFile, kNew}}));
+}
+
+// A replaced file keeps its attributes (hidden, system) and the
+// security descriptor it had, which a rename would not carry.
+TEST_F(FolderTest, ReplacedFileKeepsAttributesAndSecurity) {
+  const fs::path out = folder_ / "out";
+  std::ofstream(out, std::ios::binary) << "old\n";
+  constexpr DWORD kAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(::SetFileAttributesW(out.c_str(), kAttributes));
+  const auto security = [](const fs::path& path) {
+    DWORD size = 0;
+    constexpr SECURITY_INFORMATION kWhat =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    ::GetFileSecurityW(path.c_str(), kWhat, nullptr, 0, &size);
+    std::string bytes(size, '\0');
+    if (size == 0 || !::GetFileSecurityW(path.c_str(), kWhat, bytes.data(), size, &size))
+      return std::string();
+    return bytes;
+  };
+  const std::string before = security(out);
+  OutputFile output(Utf8Of(out));
+  WriteAll(output.Fd(), kNew);
+  output.Commit();
+  EXPECT_EQ(ReadFile(out), kNew);
+  EXPECT_EQ(::GetFileAttributesW(out.c_str()) & (kAttributes | FILE_ATTRIBUTE_READONLY),
+            kAttributes);
+  EXPECT_EQ(security(out), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -77,4 +77,13 @@ std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
                                         const NameSortSettings& settings = {},
                                         RankOrder* sorted = nullptr);
 
+// The order the list's quicksort leaves a list in, from each name's rank
+// alone: ranks[k] is the rank of the name at input position k, names of equal
+// rank comparing equal and a lower rank ordering first. Element k of the
+// result is the input position of the name that ends up at k. The ranks are
+// reordered in place (they end up sorted). Runs on up to `threads` threads
+// (0: one per core). Throws Exception for more than 2147483647 names.
+std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
+                                                 unsigned threads = 0);
+
 }  // namespace vesmarin
