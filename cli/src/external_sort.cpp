@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli_errors.h"
@@ -334,16 +335,17 @@ class ExternalSort {
       }
     } while (i <= j);
     if (failed == n) throw Exception("a number too large was not met by the sort");
-    std::string message;
+    std::optional<EConvertError> found;
     Merge(runs, [&](const Record& record) {
-      if (record.position != failed || !message.empty()) return;
+      if (record.position != failed || found) return;
       try {
         CompareNames(record.name, record.name);
       } catch (const EConvertError& error) {
-        message = error.Message();
+        found = error;
       }
     });
-    throw EConvertError(PlaceOfPosition(reader_.Starts(), failed) + ": " + message);
+    if (!found) throw Exception("a number too large was not met by the sort");
+    throw LocatedConvertError(PlaceOfPosition(reader_.Starts(), failed), *found);
   }
 
   void WriteExact(const std::vector<Run*>& runs) {

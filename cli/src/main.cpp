@@ -59,7 +59,7 @@ using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
 // The conversion error of `name`, with its place in the input.
 [[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
                                const EConvertError& error) {
-  throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
+  throw LocatedConvertError(PlaceOf(input, name, separator), error);
 }
 
 // --check: success when every name compares at or above the one before it

@@ -12,6 +12,15 @@ namespace vesmarin::cli {
 
 namespace {
 
+// -c (--check, --check=diagnose-first) and -C (--check=quiet or silent) ask
+// for different checks: given both, neither wins.
+void SetCheck(Options& options, Check check) {
+  if (options.check != Check::kNone && options.check != check) {
+    throw UsageError("options '-cC' are incompatible");
+  }
+  options.check = check;
+}
+
 // A count of at least `least`, digits only; one too large for the limits is
 // as many as can be, which the limits then lower.
 unsigned ParseCount(const char* value, const char* option, unsigned least) {
@@ -46,12 +55,13 @@ constexpr std::array kOptionTable{
                .words = [] { return kCheckWords.Spellings(); },
                .apply =
                    [](Options& options, const char* value) {
-                     options.check = value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose;
+                     SetCheck(options,
+                              value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose);
                    }},
     OptionSpec{.letter = 'C',
                .also = "--check=quiet, --check=silent",
                .help = "the same, silently",
-               .apply = [](Options& options, const char*) { options.check = Check::kQuiet; }},
+               .apply = [](Options& options, const char*) { SetCheck(options, Check::kQuiet); }},
     OptionSpec{.letter = 'o',
                .name = "output",
                .argument = Argument::kRequired,
@@ -59,7 +69,14 @@ constexpr std::array kOptionTable{
                .help = "write to FILE, which may be an input, instead of\n"
                        "standard output",
                .completes = Completes::kFiles,
-               .apply = [](Options& options, const char* value) { options.output = value; }},
+               .apply =
+                   [](Options& options, const char* value) {
+                     // The same name again is no second file.
+                     if (options.output && *options.output != value) {
+                       throw UsageError("multiple output files specified");
+                     }
+                     options.output = value;
+                   }},
     OptionSpec{.letter = 'r',
                .name = "reverse",
                .help = "the order reversed",
@@ -121,7 +138,8 @@ constexpr std::array kOptionTable{
     OptionSpec{.name = "any-length",
                .help = "in the natural order a first number of any length\n"
                        "compares by its value; without it a number above\n"
-                       "2147483647 is an error",
+                       "2147483647 is an error in a list of two or more\n"
+                       "names",
                .apply = SetFlag<&Options::anyLength>},
     OptionSpec{.name = "print-key",
                .help = "do not sort: write each name's sort key in hex, a\n"
@@ -232,10 +250,12 @@ std::string OptionLabel(const OptionSpec& option) {
   if (!option.name.empty()) {
     label += option.letter != 0 ? ", --" : "  --";
     label += option.name;
-    if (option.argument == Argument::kRequired) label += "=" + std::string(option.valueName);
-    if (option.argument == Argument::kOptional) label += "[=" + std::string(option.valueName) + "]";
+    if (option.argument == Argument::kRequired) label.append("=").append(option.valueName);
+    if (option.argument == Argument::kOptional) {
+      label.append("[=").append(option.valueName).append("]");
+    }
   }
-  if (!option.also.empty()) label += ", " + std::string(option.also);
+  if (!option.also.empty()) label.append(", ").append(option.also);
   return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli_errors.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
 
@@ -26,7 +27,7 @@ bool OrderCheck::Continue(const InputText& input, std::span<const std::string_vi
     } catch (const EConvertError& error) {
       const std::string place =
           RaisesConvertError(before) ? placeBefore() : PlaceOf(input, next, separator_);
-      throw EConvertError(place + ": " + error.Message());
+      throw LocatedConvertError(place, error);
     }
     if (reverse_) order = -order;
     if (order > 0 || (unique_ && order == 0)) {

@@ -224,6 +224,21 @@ const ToolCase kErrors[] = {
      .out = "",
      .exitCode = 1,
      .err = ":1: '2147483648' is not a valid integer value\n"},
+    // A run of more than 20 digits shows its first 20, "..." and its length;
+    // one of 20 shows whole.
+    {.label = "LongNumberShortened",
+     .arguments = {},
+     .input = "a1\nA00012345678901234567890123.gif\n",
+     .out = "",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '00012345678901234567...' (26 digits) is not a valid integer "
+            "value\n"},
+    {.label = "NumberOfTwentyDigitsWhole",
+     .arguments = {},
+     .input = "a1\nA12345678901234567890.gif\n",
+     .out = "",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '12345678901234567890' is not a valid integer value\n"},
     {.label = "DefaultOrderHasNoNumbers",
      .arguments = {"--order", "default"},
      .input = "b\nA99999999999\n",
@@ -328,6 +343,35 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--crlf", "-z"},
      .exitCode = 2,
      .err = "incompatible"},
+    {.label = "TwoOutputFiles",
+     .arguments = {"-o", "a", "--output=b"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: multiple output files specified\n"s + kTry},
+    // -c and -C, however spelt, ask for two different checks.
+    {.label = "CheckAndQuietCheck",
+     .arguments = {"-c", "-C"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+    {.label = "QuietCheckThenDiagnose",
+     .arguments = {"--check=silent", "--check=diagnose-first"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+    {.label = "SameCheckTwice",
+     .arguments = {"-C", "--check=quiet"},
+     .input = "b\na\n",
+     .exitCode = 1},
+#ifndef _WIN32
+    // A BCP 47 keyword that ICU opens: the root collation, numbers by value.
+    {.label = "LocaleWithKeyword",
+     .arguments = {"--order=collation", "--locale=und-u-kn-true"},
+     .input = "a10\na9\n",
+     .out = "a9\na10\n"},
+    {.label = "UnknownLocaleWithKeyword",
+     .arguments = {"--order=collation", "--locale=xx-u-kn-true"},
+     .input = "a10\na9\n",
+     .exitCode = 2,
+     .err = "vesmarin-sort: no collation for locale 'xx-u-kn-true'\n"s + kTry},
+#endif
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, VesmarinSortTest, ::testing::ValuesIn(kCommandLines),
                          LabelName{});
@@ -543,7 +587,12 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
   const ToolRun run = RunTool(kTool, {}, input, {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("' is not a valid integer value"), std::string::npos);
+  // The error line names a run of a million digits by its first ones and
+  // its length, not whole.
+  EXPECT_NE(run.err.find("...' (100000"), std::string::npos) << run.err.substr(0, 200);
+  EXPECT_NE(run.err.find(" digits) is not a valid integer value\n"), std::string::npos)
+      << run.err.substr(0, 200);
+  EXPECT_LT(run.err.size(), 200u);
 }
 
 // Names in a Latin-1 locale collate as that locale's letters, not all as
