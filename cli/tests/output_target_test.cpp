@@ -352,6 +352,18 @@ class OutputTargetTest : public ::testing::TestWithParam<TargetCase> {
 TEST_P(OutputTargetTest, LeavesWhatGnuSortLeaves) {
   const TargetCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "the cases give files to another user: run as root";
+  if (c.user == User::kNobody) {
+    // A build in a folder closed to other users (a home of mode 0700) keeps
+    // the tool from the unprivileged user.
+    const ToolRun probe =
+        RunTool("/usr/bin/setpriv",
+                {std::string("--reuid=") + kNobodyName, "--regid=" + std::to_string(NobodyGroup()),
+                 "--clear-groups", kTool, "--version"},
+                "", {"LC_ALL=C"});
+    if (probe.exitCode != 0) {
+      GTEST_SKIP() << kNobodyName << " cannot run " << kTool << ": " << probe.err;
+    }
+  }
   const fs::path gnu = root_ / "gnu";
   const fs::path ours = root_ / "ours";
   for (const fs::path& folder : {gnu, ours}) {
