@@ -2,10 +2,10 @@
 # ones. Sourced by the scripts beside it.
 
 # To build the programs (rsvg-convert draws the desktop's icons; the SQLite
-# extension builds on libsqlite3-dev), as debian/control's Build-Depends also
-# say.
+# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS), as
+# debian/control's Build-Depends also say.
 VESMARIN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
-  qt6-base-dev-tools librsvg2-bin libsqlite3-dev)
+  qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15)
 # To build and start the window program (its layout's Arial is Liberation Sans).
 VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb,
@@ -14,10 +14,11 @@ VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # bus and Python's AT-SPI client; mandoc checks the man pages, appstreamcli
 # and desktop-file-validate the desktop metadata; locales makes the tests'
 # en_US.UTF-8 (ensure_test_locale) and a Latin-1 locale for a tool test; the
-# SQLite extension is tried in the sqlite3 shell and Python's sqlite3 module).
+# SQLite extension is tried in the sqlite3 shell and Python's sqlite3 module,
+# the PostgreSQL one on a server of its own).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  mandoc locales appstream desktop-file-utils sqlite3 python3)
+  mandoc locales appstream desktop-file-utils sqlite3 python3 postgresql-15)
 # To build the Debian packages and check them (scripts/package.sh): the build
 # packages, build-essential (which dpkg-checkbuilddeps requires), debhelper
 # and lintian, and Xvfb and the X tools to see the window.
