@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "cli_errors.h"
-#include "group_order.h"
 #include "memory_budget.h"
 #include "output_file.h"
 #include "run_files.h"
@@ -19,6 +18,7 @@
 #include "vesmarin/crew.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_sort.h"
+#include "vesmarin/sort_key.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -104,7 +104,7 @@ bool Overflows(std::string_view name) {
 class ExternalSort {
  public:
   ExternalSort(const ExternalPlan& plan, ChunkReader& reader)
-      : plan_(plan), reader_(reader), order_(plan.collation != nullptr, plan.reverse) {
+      : plan_(plan), reader_(reader), order_(plan.reverse) {
     // Each source of a merge holds a descriptor, two with a compress program,
     // and the merge's output one or two more.
     const unsigned perSource = plan.compress.empty() ? 1 : 2;
@@ -157,21 +157,11 @@ class ExternalSort {
   void WriteRun(const NameChunk& chunk) {
     const std::span<const std::string_view> names = chunk.names->View();
     const NameSortSettings settings{plan_.threads, true, NumberLimit::kAnyLength};
-    NameCompare compare;
-    std::vector<std::uint32_t> order;
-    if (plan_.collation != nullptr) {
-      order = DefaultSortOrder(names, *plan_.collation, settings);
-      compare = [this](std::string_view a, std::string_view b) {
-        return plan_.collation->Compare(a, b);
-      };
-    } else {
-      order = CustomSortOrder(names, settings);
-      compare = [](std::string_view a, std::string_view b) {
-        return CompareNames(a, b, NumberLimit::kAnyLength);
-      };
-    }
-    if (plan_.reverse) order = ReverseGroups(names, order, compare);
     const unsigned threads = std::max(plan_.threads, 1u);
+    std::vector<std::uint32_t> order = plan_.collation != nullptr
+                                           ? DefaultSortOrder(names, *plan_.collation, settings)
+                                           : CustomSortOrder(names, settings);
+    if (plan_.reverse) order = ReverseGroupsOf(names, order, threads);
     if (plan_.collation == nullptr && plan_.numbers == NumberLimit::kInt32 && !overflow_) {
       std::atomic<bool> found{false};
       ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
@@ -200,7 +190,13 @@ class ExternalSort {
         }
         for (std::size_t k = begin; k < end; ++k) {
           const std::string_view name = names[order[k]];
-          if (plan_.collation != nullptr) MakeKey(*collations[slice], name, key);
+          if (plan_.collation != nullptr) {
+            MakeKey(*collations[slice], name, key);
+          } else {
+            key.resize(CustomSortKeyBound(name.size()));
+            key.resize(
+                CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
+          }
           AppendRecord(bytes, key, name, chunk.firstPosition + order[k]);
         }
       });
@@ -208,6 +204,35 @@ class ExternalSort {
     }
     writer.Finish();
     runs_.push_back(std::move(run));
+  }
+
+  // The groups of equal names of a sorted `order` in the reverse order, each
+  // group's names as they were: where the groups start is found on every
+  // thread, each with a collation of its own.
+  std::vector<std::uint32_t> ReverseGroupsOf(std::span<const std::string_view> names,
+                                             const std::vector<std::uint32_t>& order,
+                                             unsigned threads) const {
+    std::vector<std::uint8_t> starts(order.size());
+    ForEachSlice(order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      const std::unique_ptr<Collation> own =
+          plan_.collation != nullptr ? plan_.collation->Clone() : nullptr;
+      for (std::size_t k = begin; k < end; ++k) {
+        const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
+        const std::string_view b = names[order[k]];
+        starts[k] =
+            k == 0 || (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
+      }
+    });
+    std::vector<std::uint32_t> reversed;
+    reversed.reserve(order.size());
+    for (std::size_t end = order.size(); end > 0;) {
+      std::size_t begin = end - 1;
+      while (starts[begin] == 0) --begin;
+      reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
+                      order.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin;
+    }
+    return reversed;
   }
 
   static void MakeKey(const Collation& collation, std::string_view name, std::string& key) {
@@ -358,7 +383,7 @@ class ExternalSort {
           distinct = true;
         }
         ranks[record.position] = groups - 1;
-        writer.Add(record.key, record.name, record.position);
+        writer.Add({}, record.name, record.position);
       });
       writer.Finish();
     }
@@ -367,30 +392,33 @@ class ExternalSort {
     if (plan_.reverse) {
       for (std::uint32_t& rank : ranks) rank = groups - 1 - rank;
     }
-    std::vector<std::uint32_t> order;
-    if (distinct) {
-      order = QuickSortOrderOfRanks(ranks, plan_.threads);
-    }
-    std::vector<std::uint32_t>().swap(ranks);
 
-    NameWriter writer(plan_.output, plan_.lineEnd);
     RunReader reader(merged.file, merged.folder, plan_.compress, 1 << 20);
     if (!distinct) {
-      HeldRecord before;
+      // Every group holds one text: the merged order's bytes are the sort's,
+      // and names of equal bytes are one group.
+      std::vector<std::uint32_t>().swap(ranks);
+      NameWriter writer(plan_.output, plan_.lineEnd);
+      std::string before;
+      bool any = false;
       while (reader.Next()) {
         const Record& record = reader.Current();
         if (plan_.unique) {
-          if (before.held && order_.Compare(before.View(), record) == 0) continue;
-          before.Hold(record);
+          if (any && record.name == before) continue;
+          before.assign(record.name);
+          any = true;
         }
         writer.Add(record.name);
       }
       writer.Finish();
       return;
     }
-    // Group by group: where the order puts each of the group's names. A group
-    // is held as its stretches of equal bytes, by the position each starts at
-    // (the merge gives a group's names by position).
+    // The quicksort's order; the ranks end up sorted, so that group g holds
+    // the run of g's among them, and the merged names come group by group.
+    const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, plan_.threads);
+    NameWriter writer(plan_.output, plan_.lineEnd);
+    // A group is held as its stretches of equal bytes, by the position each
+    // starts at (the merge gives a group's names by position).
     std::string texts;
     struct Stretch {
       std::uint64_t position;
@@ -398,50 +426,47 @@ class ExternalSort {
       std::size_t size;
     };
     std::vector<Stretch> stretches;
-    HeldRecord first;
-    std::uint64_t members = 0;
-    std::uint64_t done = 0;  // names of the order written, from its start (from its end with -r)
-    auto writeGroup = [&] {
-      auto textOf = [&](std::uint32_t position) {
-        const auto after = std::upper_bound(
-            stretches.begin(), stretches.end(), position,
-            [](std::uint64_t at, const Stretch& stretch) { return at < stretch.position; });
-        const Stretch& stretch = *(after - 1);
-        return std::string_view(texts).substr(stretch.begin, stretch.size);
-      };
+    auto textOf = [&](std::uint32_t position) {
+      const auto after = std::upper_bound(
+          stretches.begin(), stretches.end(), position,
+          [](std::uint64_t at, const Stretch& stretch) { return at < stretch.position; });
+      const Stretch& stretch = *(after - 1);
+      return std::string_view(texts).substr(stretch.begin, stretch.size);
+    };
+    // Output position `done` on: from the order's start, or its end with -r.
+    std::uint64_t done = 0;
+    while (done < n) {
+      const std::uint64_t at = plan_.reverse ? n - 1 - done : done;
+      const std::uint32_t group = ranks[at];
+      std::uint64_t members = 0;
+      if (plan_.reverse) {
+        while (members <= at && ranks[at - members] == group) ++members;
+      } else {
+        while (at + members < n && ranks[at + members] == group) ++members;
+      }
+      texts.clear();
+      stretches.clear();
+      for (std::uint64_t k = 0; k < members; ++k) {
+        if (!reader.Next())
+          throw TemporaryFileError("a temporary file in " + merged.folder + " was cut short");
+        const Record& record = reader.Current();
+        if (stretches.empty() ||
+            std::string_view(texts).substr(stretches.back().begin) != record.name) {
+          stretches.push_back({record.position, texts.size(), record.name.size()});
+          texts.append(record.name);
+        }
+      }
       // -u keeps the group's first name in the input, which the merge gives
       // first.
       if (plan_.unique) {
         writer.Add(std::string_view(texts).substr(0, stretches.front().size));
-        done += members;
-        texts.clear();
-        stretches.clear();
-        members = 0;
-        return;
-      }
-      for (std::uint64_t k = 0; k < members; ++k) {
-        const std::uint64_t at = plan_.reverse ? n - 1 - (done + k) : done + k;
-        writer.Add(textOf(order[at]));
+      } else {
+        for (std::uint64_t k = 0; k < members; ++k) {
+          writer.Add(textOf(order[plan_.reverse ? at - k : at + k]));
+        }
       }
       done += members;
-      texts.clear();
-      stretches.clear();
-      members = 0;
-    };
-    while (reader.Next()) {
-      const Record& record = reader.Current();
-      if (!first.held || order_.Compare(first.View(), record) != 0) {
-        if (first.held) writeGroup();
-        first.Hold(record);
-      }
-      if (stretches.empty() ||
-          std::string_view(texts).substr(stretches.back().begin) != record.name) {
-        stretches.push_back({record.position, texts.size(), record.name.size()});
-        texts.append(record.name);
-      }
-      ++members;
     }
-    if (first.held) writeGroup();
     writer.Finish();
   }
 

@@ -1,5 +1,5 @@
 // Sorted runs in temporary files: records of a name, its sort key (the
-// collation's; none in the natural order) and its position among all names
+// collation's, or the natural order's of vesmarin/sort_key.h) and its position among all names
 // of the input, written and read back through buffers, and through the
 // compress program where one is named.
 //
