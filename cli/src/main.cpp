@@ -33,6 +33,7 @@
 #include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
+#include "vesmarin/reverse_order.h"
 
 namespace {
 
@@ -91,23 +92,6 @@ ExitStatus CheckOrder(const Options& options, const InputText& input,
     }
   }
   return kExitSuccess;
-}
-
-// The groups of names that compare equal, in the reverse order of groups,
-// each group's names in the order they had.
-std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names,
-                                         const std::vector<std::uint32_t>& order,
-                                         const NameCompare& compare) {
-  std::vector<std::uint32_t> reversed;
-  reversed.reserve(order.size());
-  for (std::size_t end = order.size(); end > 0;) {
-    std::size_t begin = end - 1;
-    while (begin > 0 && compare(names[order[begin - 1]], names[order[begin]]) == 0) --begin;
-    reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
-                    order.begin() + static_cast<std::ptrdiff_t>(end));
-    end = begin;
-  }
-  return reversed;
 }
 
 // One name of each group that compares equal, where the group stands: the
