@@ -1,6 +1,7 @@
 # vesmarin_gtest(TARGET SOURCES... LIBRARIES...): a GoogleTest executable with
 # the project's warnings, its tests registered with CTest one by one, named by
-# index rather than by parameter bytes, under a pinned locale.
+# index rather than by parameter bytes, with the tests' locale and time limit
+# (TestProperties.cmake).
 #
 # In a cross build GoogleTest is built for the target from Debian's sources
 # (package googletest), and each executable is one CTest test run through the
@@ -15,7 +16,19 @@ if(CMAKE_CROSSCOMPILING)
     add_subdirectory(${VESMARIN_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   endif()
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest QUIET)
+endif()
+# Without GoogleTest the other tests still build and run: VESMARIN_GTEST
+# tells the test folders whether to define their GoogleTest executables.
+if(TARGET GTest::gtest_main)
+  set(VESMARIN_GTEST ON)
+else()
+  set(VESMARIN_GTEST OFF)
+  get_property(said GLOBAL PROPERTY VESMARIN_GTEST_MISSING_SAID)
+  if(NOT said)
+    message(STATUS "GoogleTest not found (Debian package libgtest-dev): its tests left out")
+    set_property(GLOBAL PROPERTY VESMARIN_GTEST_MISSING_SAID ON)
+  endif()
 endif()
 
 function(vesmarin_gtest target)
@@ -25,9 +38,11 @@ function(vesmarin_gtest target)
   vesmarin_warnings(${target})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "LC_ALL=en_US.UTF-8")
+    vesmarin_test_properties(${target} TIMEOUT ${VESMARIN_CROSS_TEST_TIMEOUT})
   else()
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "LC_ALL=en_US.UTF-8")
+                         PROPERTIES TIMEOUT ${VESMARIN_TEST_TIMEOUT}
+                                    ENVIRONMENT "${VESMARIN_TEST_ENVIRONMENT}"
+                                    ENVIRONMENT_MODIFICATION "${VESMARIN_TEST_ENVIRONMENT_MODIFICATION}")
   endif()
 endfunction()

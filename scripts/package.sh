@@ -13,7 +13,7 @@
 # (noautodbgsym), so that build/packages holds the two to install.
 # VESMARIN_BUILD_JOBS caps the build's parallel jobs (default: every core).
 # Installing needs root, or sudo. Exits non-zero on any failure, lintian's
-# errors and warnings included.
+# errors and warnings and the compiler's warnings included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -51,6 +51,13 @@ if ! (cd "$source_dir" &&
     dpkg-buildpackage -us -uc -b -Pnocheck) >"$out/build.log" 2>&1; then
   tail -n 60 "$out/build.log" >&2
   echo "FAIL: the package build failed" >&2
+  exit 1
+fi
+# The package build is the one optimised build (-O3) CI makes; its warnings,
+# not errors for a user, fail here.
+if grep -q -E ':[0-9]+:[0-9]+: warning:' "$out/build.log"; then
+  grep -E -B12 ':[0-9]+:[0-9]+: warning:' "$out/build.log" | grep -v '^\[' >&2
+  echo "FAIL: the package build gave compiler warnings" >&2
   exit 1
 fi
 mv "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/

@@ -12,7 +12,9 @@ sort_deb=$dir/vesmarin-sort_${version}_$(dpkg --print-architecture).deb
 lib_deb=$dir/libvesmarin1_${version}_$(dpkg --print-architecture).deb
 dev_deb=$dir/libvesmarin-dev_${version}_$(dpkg --print-architecture).deb
 sqlite_deb=$dir/libsqlite3-mod-vesmarin_${version}_$(dpkg --print-architecture).deb
-packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev libsqlite3-mod-vesmarin)
+pg_deb=$dir/postgresql-15-vesmarin_${version}_$(dpkg --print-architecture).deb
+packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev libsqlite3-mod-vesmarin
+  postgresql-15-vesmarin)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -62,11 +64,18 @@ expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesma
   "$multiarch/cmake/Vesmarin/VesmarinTargets.cmake" \
   "$multiarch/cmake/Vesmarin/VesmarinTargets-release.cmake"
 expect_contents "$sqlite_deb" "$multiarch/sqlite3/vesmarin.so"
+expect_contents "$pg_deb" /usr/lib/postgresql/15/lib/vesmarin.so \
+  /usr/share/postgresql/15/extension/vesmarin.control \
+  /usr/share/postgresql/15/extension/vesmarin--1.0.sql
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then
   fail "vesmarin-sort depends on Qt: $depends"
 fi
 echo "vesmarin-sort depends on: $depends"
+# The window's layout is measured on Liberation Sans (its Arial).
+window_depends=$(dpkg-deb -f "$vesmarin_deb" Depends)
+grep -qE '(^|, )fonts-liberation2( |,|$)' <<<"$window_depends" ||
+  fail "vesmarin does not depend on fonts-liberation2: $window_depends"
 
 workdir=$(mktemp -d)
 xvfb_pid= app_pid= installed=0
@@ -88,7 +97,8 @@ cleanup() {
 trap cleanup EXIT
 
 installed=1
-as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" "$sqlite_deb" >"$workdir/install.log" 2>&1 ||
+as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" "$sqlite_deb" \
+  "$pg_deb" >"$workdir/install.log" 2>&1 ||
   { cat "$workdir/install.log" >&2; fail "apt-get install of the packages failed"; }
 echo "installed ${packages[*]} $version"
 
@@ -107,6 +117,13 @@ ordered=$(sqlite3 -batch :memory: ".load $multiarch/sqlite3/vesmarin" \
      ('A1.gif')) ORDER BY column1 COLLATE vesmarin_natural)")
 [ "$ordered" = "A1.gif a2.gif A10.gif" ] || fail "libsqlite3-mod-vesmarin ordered $ordered"
 echo "libsqlite3-mod-vesmarin: $ordered"
+
+# The PostgreSQL extension as installed, on a server of its own.
+ordered=$(bash postgresql/tests/with_server.sh /usr/lib/postgresql/15/lib "$multiarch" \
+  psql -X -q -A -t -c "CREATE EXTENSION vesmarin" -c "SELECT string_agg(n, ' ' ORDER BY
+    vesmarin_key(n)) FROM (VALUES ('A10.gif'), ('a2.gif'), ('A1.gif')) AS v(n)")
+[ "$ordered" = "A1.gif a2.gif A10.gif" ] || fail "postgresql-15-vesmarin ordered $ordered"
+echo "postgresql-15-vesmarin: $ordered"
 
 # The tool: its version, and names in the natural order, the first number by
 # its value and letter case ignored.

@@ -2,26 +2,28 @@
 # ones. Sourced by the scripts beside it.
 
 # To build the programs (rsvg-convert draws the desktop's icons; the SQLite
-# extension builds on libsqlite3-dev), as debian/control's Build-Depends also
-# say.
+# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS), as
+# debian/control's Build-Depends also say.
 VESMARIN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
-  qt6-base-dev-tools librsvg2-bin libsqlite3-dev)
+  qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15)
 # To build and start the window program (its layout's Arial is Liberation Sans).
 VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb,
 # bare and under the openbox window manager, clicks and types with xdotool and
 # reads what screen readers see over AT-SPI: a session bus, the accessibility
 # bus and Python's AT-SPI client; mandoc checks the man pages, appstreamcli
-# and desktop-file-validate the desktop metadata; locales makes a Latin-1
-# locale for a tool test; the SQLite extension is tried in the sqlite3 shell
-# and Python's sqlite3 module).
+# and desktop-file-validate the desktop metadata; locales makes the tests'
+# en_US.UTF-8 (ensure_test_locale) and a Latin-1 locale for a tool test; the
+# SQLite extension is tried in the sqlite3 shell and Python's sqlite3 module,
+# the PostgreSQL one on a server of its own).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  mandoc locales appstream desktop-file-utils sqlite3 python3)
+  mandoc locales appstream desktop-file-utils sqlite3 python3 postgresql-15)
 # To build the Debian packages and check them (scripts/package.sh): the build
-# packages, debhelper and lintian, and Xvfb and the X tools to see the window.
-VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" dpkg-dev debhelper lintian
-  xvfb xauth x11-utils)
+# packages, build-essential (which dpkg-checkbuilddeps requires), debhelper
+# and lintian, and Xvfb and the X tools to see the window.
+VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" build-essential dpkg-dev debhelper
+  lintian xvfb xauth x11-utils)
 # To compare vesmarin-sort with other sorting tools (bench/peers/compare.sh):
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
 # locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the
@@ -55,6 +57,22 @@ ensure_packages() {
     sudo apt-get -q update && sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}"
   else
     echo "Please run as root: apt-get update && ${apt[*]}" >&2
+    return 1
+  fi
+}
+
+# Generates en_US.UTF-8, the locale the tests run in, when glibc lacks it
+# (the locales package installs no locale of its own).
+ensure_test_locale() {
+  locale -a 2>/dev/null | grep -qix 'en_US\.utf-\?8' && return 0
+  local define=(localedef -i en_US -f UTF-8 en_US.UTF-8)
+  echo "Generating the locale en_US.UTF-8" >&2
+  if [ "$(id -u)" -eq 0 ]; then
+    "${define[@]}"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "${define[@]}"
+  else
+    echo "Please run as root: ${define[*]}" >&2
     return 1
   fi
 }

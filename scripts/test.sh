@@ -13,6 +13,7 @@ if [ "$preset" = windows ]; then
   ensure_packages "${VESMARIN_WINDOWS_PACKAGES[@]}"
 else
   ensure_packages "${VESMARIN_TEST_PACKAGES[@]}"
+  ensure_test_locale
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" --parallel

@@ -27,7 +27,11 @@
 # equal, shared-prefix (200 bytes before each realistic name), no-digits,
 # long-digits (many leading zeros, long runs after the first number),
 # few-distinct (50 names repeated). Sorted, reverse and organ-pipe are sorted
-# by vesmarin-sort itself, in the order being measured.
+# by vesmarin-sort itself, in the order being measured. Fields: lines of
+# "size<TAB>name" (realistic names, sizes drawn from the seed) sorted by the
+# name with -t TAB -k 2,2 (GNU sort with -k 2,2V, or -k 2,2f for the
+# collation order); its rows add "ours names", vesmarin-sort on the names
+# alone, one a line.
 #
 # Usage: bench/peers/compare.sh [OUTPUT_DIR]
 # Settings (environment), with their defaults:
@@ -55,7 +59,7 @@ cd "$(dirname "$0")/../.."
 NATURAL_OPTION=${NATURAL_OPTION-"--order=natural"}
 COLLATION_OPTION=${COLLATION_OPTION-"--order=collation"}
 
-ALL_SHAPES="realistic sorted reverse organ-pipe organ-pipe-case equal shared-prefix no-digits long-digits few-distinct"
+ALL_SHAPES="realistic sorted reverse organ-pipe organ-pipe-case equal shared-prefix no-digits long-digits few-distinct fields"
 SHAPES=${SHAPES:-$ALL_SHAPES}
 ORDERS=${ORDERS:-"natural collation"}
 CORES=${CORES:-"all 1"}
@@ -131,6 +135,12 @@ out.write("".join(name + "\n" for name in natsorted(names, alg=ns.IGNORECASE)))'
 # The tools of one row: ours first, then the peers.
 tools_for() {
   local shape=$1 order=$2 size=$3 cores=$4
+  if [ "$shape" = fields ]; then
+    echo "ours"
+    if [ "$order" = natural ]; then echo "sort -V"; else echo "sort -f"; fi
+    echo "ours names"
+    return 0
+  fi
   if [ "$order" = natural ]; then
     echo "ours"
     echo "sort -V"
@@ -150,6 +160,11 @@ tools_for() {
 # Sets `locale` and `cmd` (the words before the input file) for tool $1 in
 # order $2 on $3 cores.
 set_command() {
+  if [ "$1" = "ours names" ]; then
+    local shape=names  # ours as on any list of names
+    set_command ours "$2" "$3"
+    return
+  fi
   case $1 in
     ours)
       locale=$OURS_LOCALE
@@ -165,7 +180,21 @@ set_command() {
     "sort -f") locale=en_US.UTF-8 cmd=(sort -f) ;;
     "C sort -f") locale=C cmd=(sort -f) ;;
   esac
+  if [ "$shape" = fields ]; then
+    case $1 in
+      ours) cmd+=(-t "$TAB" -k 2,2) ;;
+      "sort -V") cmd=(sort -t "$TAB" -k 2,2V) ;;
+      "sort -f") cmd=(sort -t "$TAB" -k 2,2f) ;;
+    esac
+  fi
   if [ "$3" = 1 ]; then cmd=(taskset -c 0 "${cmd[@]}"); fi
+}
+
+TAB=$(printf '\t')
+
+# The file tool $1 reads of the row's input $2: "ours names" the names alone.
+input_of() {
+  if [ "$1" = "ours names" ]; then echo "$2.names"; else echo "$2"; fi
 }
 
 # Sorts standard input with vesmarin-sort in order $1: how the sorted,
@@ -189,6 +218,10 @@ make_input() {
       "$GENERATE" --shape=distinct "$half" "$SEED" | sort_ours "$order" >"$file.half"
       { cat "$file.half"; tac "$file.half" | head -n $((size / 2)); } >"$file"
       rm -f "$file.half" ;;
+    fields)
+      "$GENERATE" "$size" "$SEED" >"$file.names"
+      awk -v seed="$SEED" 'BEGIN { srand(seed) } { printf "%d\t%s\n", int(rand() * 100000000), $0 }' \
+        "$file.names" >"$file" ;;
     *) "$GENERATE" --shape="$shape" "$size" "$SEED" >"$file" ;;
   esac
 }
@@ -267,7 +300,11 @@ measure_row() {
   if [ "$size" -gt 1000000 ]; then runs=$RUNS_LARGE timeout=$TIMEOUT_LARGE; else runs=$RUNS timeout=$TIMEOUT; fi
   for tool in "${tools[@]}"; do
     set_command "$tool" "$order" "$cores"
-    if [ "$tool" = ours ]; then run_measured "$file" "$DATA/ours.out"; else run_measured "$file" /dev/null; fi
+    if [ "$tool" = ours ]; then
+      run_measured "$file" "$DATA/ours.out"
+    else
+      run_measured "$(input_of "$tool" "$file")" /dev/null
+    fi
     peaks[$tool]=$peak
     out_of_time[$tool]=$warm_timed_out
     if [ "$status" -ne 0 ]; then
@@ -283,7 +320,7 @@ measure_row() {
     for tool in "${tools[@]}"; do
       [ "${out_of_time[$tool]}" = 0 ] || continue
       set_command "$tool" "$order" "$cores"
-      run_timed "$file" /dev/null
+      run_timed "$(input_of "$tool" "$file")" /dev/null
       [ "$status" -eq 0 ] || check_failed "$row: $tool exited with status $status in round $round"
       if [ "$seconds" = timeout ]; then out_of_time[$tool]=1; else times[$tool]+="$seconds "; fi
     done
@@ -318,13 +355,14 @@ for size in $SIZES; do
       case $shape in
         sorted | reverse | organ-pipe) make_input "$shape" "$order" "$size" "$file" ;;
         *) [ -e "$DATA/$shape-$size.txt" ] || make_input "$shape" "$order" "$size" "$DATA/$shape-$size.txt"
-           ln -sf "$DATA/$shape-$size.txt" "$file" ;;
+           ln -sf "$DATA/$shape-$size.txt" "$file"
+           [ "$shape" != fields ] || ln -sf "$DATA/$shape-$size.txt.names" "$file.names" ;;
       esac
       input_sum=$(LC_ALL=C sort "$file" | md5sum | cut -d' ' -f1)
       for cores in $CORES; do measure_row "$shape" "$order" "$size" "$cores" "$file"; done
-      rm -f "$file"
+      rm -f "$file" "$file.names"
     done
-    rm -f "$DATA/$shape-$size.txt"
+    rm -f "$DATA/$shape-$size.txt" "$DATA/$shape-$size.txt.names"
   done
 done
 

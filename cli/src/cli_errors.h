@@ -1,6 +1,9 @@
 // The errors of the command-line tool that the library does not raise.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "vesmarin/exceptions.h"
 
 namespace vesmarin::cli {
@@ -29,11 +32,33 @@ class TemporaryFileError : public Exception {
   using Exception::Exception;
 };
 
+// The compress program cannot start or fails.
+class CompressError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The exact order of equal names needs more memory than can be had.
+class TieMemoryError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The reader of standard output has gone away (a closed pipe): the tool ends
 // quietly.
 class OutputClosed : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The digits of a long run that an error line shows before its length.
+inline constexpr std::size_t kShownDigits = 20;
+
+// The conversion error as the tool reports it, after its place in the input
+// ("FILE:LINE"): a long run shortened to its first digits and its length,
+// since the place leads to the whole run.
+inline EConvertError LocatedConvertError(const std::string& place, const EConvertError& error) {
+  return EConvertError(place + ": " + error.ShortMessage(kShownDigits));
+}
 
 }  // namespace vesmarin::cli

@@ -19,12 +19,17 @@
 #include "cli_errors.h"
 #include "cores.h"
 #include "exit_status.h"
+#include "external_sort.h"
+#include "group_order.h"
 #include "key_output.h"
 #include "key_spec.h"
+#include "memory_budget.h"
+#include "name_chunks.h"
 #include "name_input.h"
 #include "name_output.h"
 #include "option_table.h"
 #include "options.h"
+#include "order_check.h"
 #include "output_file.h"
 #include "system_io.h"
 #include "temporary_files.h"
@@ -33,7 +38,6 @@
 #include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
-#include "vesmarin/reverse_order.h"
 
 namespace {
 
@@ -49,25 +53,13 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
 }
 
-using NameCompare = std::function<int(std::string_view, std::string_view)>;
 // Whether comparing two names raises its conversion error for the first.
 using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
-
-// Whether comparing `name` raises the conversion error: the natural order
-// checks both names of a comparison, so the name whose error it is shows so.
-bool RaisesConvertError(std::string_view name) {
-  try {
-    CompareNames(name, name);
-  } catch (const EConvertError&) {
-    return true;
-  }
-  return false;
-}
 
 // The conversion error of `name`, with its place in the input.
 [[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
                                const EConvertError& error) {
-  throw EConvertError(PlaceOf(input, name, separator) + ": " + error.Message());
+  throw LocatedConvertError(PlaceOf(input, name, separator), error);
 }
 
 // --check: success when every name compares at or above the one before it
@@ -94,21 +86,6 @@ ExitStatus CheckOrder(const Options& options, const InputText& input,
   return kExitSuccess;
 }
 
-// One name of each group that compares equal, where the group stands: the
-// first of them in the input, whatever order the ties took.
-void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,
-                     const NameCompare& compare) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || compare(names[order[kept - 1]], names[order[k]]) != 0) {
-      order[kept++] = order[k];
-    } else {
-      order[kept - 1] = std::min(order[kept - 1], order[k]);
-    }
-  }
-  order.resize(kept);
-}
-
 ExitStatus Run(const Options& options) {
   if (options.help) {
     WriteAll(system::kStandardOutput, HelpText());
@@ -118,7 +95,10 @@ ExitStatus Run(const Options& options) {
     WriteAll(system::kStandardOutput, kVersion);
     return kExitSuccess;
   }
-  const unsigned cores = AvailableCores();
+  const std::uint64_t budget =
+      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files);
+  const unsigned cores = ThreadsWithin(
+      std::min(AvailableCores(), options.parallel.value_or(AvailableCores())), budget);
   const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   if (options.locale && !HasCollation(*options.locale)) {
     throw UsageError("no collation for locale '" + *options.locale + "'");
@@ -165,17 +145,64 @@ ExitStatus Run(const Options& options) {
     };
   }
 
-  InputText input;
-  ReadInputs(options.files, separator, input, cores);
-  const NameViews views = SplitNames(input, separator, cores);
-  const std::span<const std::string_view> names = views.View();
+  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
+                          : options.crlf         ? LineEnd::kCrLf
+                                                 : LineEnd::kLf;
+  // -m takes inputs that are in order already: equal names in file order,
+  // then line order, which is the stable sort of them all.
+  const bool stable = options.stable || options.merge;
+
+  // The input is read whole when it fits the budget, else in chunks that do:
+  // when the first chunk is not the whole input, the sort goes through runs.
+  // Keys and --print-key work on the input whole.
+  NameChunk chunk;
+  InputText& input = chunk.input;
+  const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
+  const bool whole = !options.keys.empty() || options.printKey;
+  if (whole || (!options.bufferSize && regular &&
+                InMemoryNeed(*regular, *regular / 8, collation != nullptr) <= budget)) {
+    ReadInputs(options.files, separator, input, cores);
+    chunk.names.emplace(SplitNames(input, separator, cores));
+  } else {
+    ChunkReader reader(options.files, separator);
+    if (!reader.Next(chunk, budget, collation != nullptr, cores)) {
+      chunk.names.emplace(SplitNames(input, separator, cores));
+    }
+    if (!reader.Done()) {
+      if (options.check != Check::kNone) {
+        OrderCheck check(compare, separator, options.check == Check::kDiagnose, options.unique,
+                         options.reverse);
+        bool ordered = check.Continue(input, chunk.names->View());
+        while (ordered && reader.Next(chunk, budget, collation != nullptr, cores)) {
+          ordered = check.Continue(input, chunk.names->View());
+        }
+        return ordered ? kExitSuccess : kExitOutOfOrder;
+      }
+      ExternalPlan plan;
+      plan.collation = collation.get();
+      plan.numbers = numbers;
+      plan.reverse = options.reverse;
+      plan.stable = stable;
+      plan.unique = options.unique;
+      plan.separator = separator;
+      plan.lineEnd = lineEnd;
+      plan.output = options.output;
+      plan.threads = cores;
+      plan.budget = budget;
+      plan.folders =
+          options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
+      plan.batch = options.batchSize;
+      plan.compress = options.compressProgram.value_or("");
+      SortInRuns(plan, reader, chunk);
+      std::fflush(stderr);
+      std::_Exit(kExitSuccess);
+    }
+  }
+  const std::span<const std::string_view> names = chunk.names->View();
   if (options.check != Check::kNone) {
     return CheckOrder(options, input, names, separator, checkCompare, firstRaises);
   }
 
-  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
-                          : options.crlf         ? LineEnd::kCrLf
-                                                 : LineEnd::kLf;
   if (options.printKey) {
     std::string lines;
     try {
@@ -190,7 +217,7 @@ ExitStatus Run(const Options& options) {
     return kExitSuccess;
   }
 
-  const NameSortSettings settings{cores, options.stable, numbers};
+  const NameSortSettings settings{cores, stable, numbers};
   std::vector<std::uint32_t> order;
   if (keyed) {
     try {
@@ -208,7 +235,7 @@ ExitStatus Run(const Options& options) {
     }
   }
   if (options.reverse) {
-    if (options.stable) {
+    if (stable) {
       order = ReverseGroups(names, order, compare);
     } else {
       std::reverse(order.begin(), order.end());

@@ -47,7 +47,6 @@ void ForEachName(std::string_view text, Separator separator, const Name& name) {
   }
 }
 
-// The number, from 1, of the name that holds byte `offset` of `text`.
 std::size_t LineAt(std::string_view text, std::size_t offset, Separator separator) {
   std::size_t line = 1;
   ForEachName(text.substr(0, offset), separator, [&](std::size_t, std::size_t end) {
@@ -196,6 +195,10 @@ NameViews SplitNames(const InputText& input, Separator separator, unsigned threa
   return names;
 }
 
+std::size_t LineOf(std::string_view text, std::size_t offset, Separator separator) {
+  return LineAt(text, offset, separator);
+}
+
 std::string PlaceOf(const InputText& input, std::string_view name, Separator separator) {
   const std::string_view text = input.Text();
   const auto offset = static_cast<std::size_t>(name.data() - text.data());
@@ -203,7 +206,7 @@ std::string PlaceOf(const InputText& input, std::string_view name, Separator sep
     if (offset < file.begin || offset >= file.end) continue;
     const std::size_t line =
         LineAt(text.substr(file.begin, file.end - file.begin), offset - file.begin, separator);
-    return file.name + ":" + std::to_string(line);
+    return file.name + ":" + std::to_string(file.firstLine - 1 + line);
   }
   return "-";
 }

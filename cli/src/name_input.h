@@ -22,6 +22,7 @@ struct InputFile {
   std::string name;  // as named on the command line, "-" for standard input
   std::size_t begin;
   std::size_t end;
+  std::size_t firstLine = 1;  // the line the bytes start with: later ones for a file read in parts
 };
 
 // The bytes of every input file, one after another.
@@ -82,6 +83,9 @@ class NameViews {
 // right after an LF (or NUL), where a name starts whatever came before, and
 // read on up to `threads` threads.
 NameViews SplitNames(const InputText& input, Separator separator, unsigned threads = 1);
+
+// The number, from 1, of the name that holds byte `offset` of `text`.
+std::size_t LineOf(std::string_view text, std::size_t offset, Separator separator);
 
 // "FILE:LINE" of a name that is a view into the input's text, the line
 // counted from 1 within its file (with kNul, the NUL-ended record).

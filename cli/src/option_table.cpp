@@ -1,13 +1,43 @@
 #include "option_table.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "cli_errors.h"
 #include "key_spec.h"
+#include "memory_budget.h"
 
 namespace vesmarin::cli {
 
 namespace {
+
+// -c (--check, --check=diagnose-first) and -C (--check=quiet or silent) ask
+// for different checks: given both, neither wins.
+void SetCheck(Options& options, Check check) {
+  if (options.check != Check::kNone && options.check != check) {
+    throw UsageError("options '-cC' are incompatible");
+  }
+  options.check = check;
+}
+
+// A count of at least `least`, digits only; one too large for the limits is
+// as many as can be, which the limits then lower.
+unsigned ParseCount(const char* value, const char* option, unsigned least) {
+  const std::string argument = value;
+  if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'");
+  }
+  const std::size_t start = std::min(argument.find_first_not_of('0'), argument.size());
+  const std::string digits = argument.substr(start);
+  const unsigned count =
+      digits.size() > 9 ? 999999999u : static_cast<unsigned>(std::stoul("0" + digits));
+  if (count < least) {
+    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'\nminimum " +
+                     option + " argument is '" + std::to_string(least) + "'");
+  }
+  return count;
+}
 
 // Every field of OptionSpec has a default, so that a row names only what its
 // option has; GCC 12 still warns of the fields a designated initializer
@@ -25,38 +55,47 @@ constexpr std::array kOptionTable{
                .words = [] { return kCheckWords.Spellings(); },
                .apply =
                    [](Options& options, const char* value) {
-                     options.check = value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose;
+                     SetCheck(options,
+                              value != nullptr ? kCheckWords.Parse(value) : Check::kDiagnose);
                    }},
     OptionSpec{.letter = 'C',
                .also = "--check=quiet, --check=silent",
                .help = "the same, silently",
-               .apply = [](Options& options, const char*) { options.check = Check::kQuiet; }},
+               .apply = [](Options& options, const char*) { SetCheck(options, Check::kQuiet); }},
     OptionSpec{.letter = 'o',
                .name = "output",
                .argument = Argument::kRequired,
                .valueName = "FILE",
                .help = "write to FILE, which may be an input, instead of\n"
-                       "standard output",
+                       "standard output; FILE keeps its links, owner,\n"
+                       "permissions and ACLs",
                .completes = Completes::kFiles,
-               .apply = [](Options& options, const char* value) { options.output = value; }},
+               .apply =
+                   [](Options& options, const char* value) {
+                     // The same name again is no second file.
+                     if (options.output && *options.output != value) {
+                       throw UsageError("multiple output files specified");
+                     }
+                     options.output = value;
+                   }},
     OptionSpec{.letter = 'r',
                .name = "reverse",
                .help = "the order reversed",
-               .apply = [](Options& options, const char*) { options.reverse = true; }},
+               .apply = SetFlag<&Options::reverse>},
     OptionSpec{.letter = 's',
                .name = "stable",
                .help = "names that compare equal keep their input order",
-               .apply = [](Options& options, const char*) { options.stable = true; }},
+               .apply = SetFlag<&Options::stable>},
     OptionSpec{.letter = 'u',
                .name = "unique",
                .help = "of each group of names that compare equal, only\n"
                        "the first in the input",
-               .apply = [](Options& options, const char*) { options.unique = true; }},
+               .apply = SetFlag<&Options::unique>},
     OptionSpec{.letter = 'z',
                .name = "zero-terminated",
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
-               .apply = [](Options& options, const char*) { options.zeroTerminated = true; }},
+               .apply = SetFlag<&Options::zeroTerminated>},
     OptionSpec{.letter = 'k',
                .name = "key",
                .argument = Argument::kRequired,
@@ -100,23 +139,75 @@ constexpr std::array kOptionTable{
     OptionSpec{.name = "any-length",
                .help = "in the natural order a first number of any length\n"
                        "compares by its value; without it a number above\n"
-                       "2147483647 is an error",
-               .apply = [](Options& options, const char*) { options.anyLength = true; }},
+                       "2147483647 is an error in a list of two or more\n"
+                       "names",
+               .apply = SetFlag<&Options::anyLength>},
     OptionSpec{.name = "print-key",
                .help = "do not sort: write each name's sort key in hex, a\n"
                        "TAB and the name, in input order; LC_ALL=C sort\n"
                        "orders such lines as the tool would",
-               .apply = [](Options& options, const char*) { options.printKey = true; }},
+               .apply = SetFlag<&Options::printKey>},
     OptionSpec{.name = "crlf",
                .help = "end every line with CR LF instead of LF",
-               .apply = [](Options& options, const char*) { options.crlf = true; }},
+               .apply = SetFlag<&Options::crlf>},
+    OptionSpec{.letter = 'm',
+               .name = "merge",
+               .help = "merge FILEs that are each in order already; equal\n"
+                       "names come in file order, then line order",
+               .apply = SetFlag<&Options::merge>},
+    OptionSpec{.letter = 'S',
+               .name = "buffer-size",
+               .argument = Argument::kRequired,
+               .valueName = "SIZE",
+               .help = "use about SIZE bytes of memory for names: a number\n"
+                       "with b, K (the default), M, G, T, P, E or % of the\n"
+                       "memory; at least 16K. Beyond it the names go\n"
+                       "through sorted runs in temporary files. Default:\n"
+                       "half the available memory within the limits",
+               .apply = [](Options& options,
+                           const char* value) { options.bufferSize = ParseBufferSize(value); }},
+    OptionSpec{.letter = 'T',
+               .name = "temporary-directory",
+               .argument = Argument::kRequired,
+               .valueName = "DIR",
+               .help = "put temporary files in DIR, not $TMPDIR or /tmp;\n"
+                       "several -T are used in turn",
+               .completes = Completes::kFiles,
+               .apply = [](Options& options,
+                           const char* value) { options.temporaryFolders.emplace_back(value); }},
+    OptionSpec{
+        .name = "parallel",
+        .argument = Argument::kRequired,
+        .valueName = "N",
+        .help = "run at most N threads (default: one per core)",
+        .apply = [](Options& options,
+                    const char* value) { options.parallel = ParseCount(value, "--parallel", 1); }},
+    OptionSpec{.name = "batch-size",
+               .argument = Argument::kRequired,
+               .valueName = "NMERGE",
+               .help = "merge at most NMERGE runs at once (default 16, at\n"
+                       "least 2; fewer where the open-file limit says so)",
+               .apply =
+                   [](Options& options, const char* value) {
+                     options.batchSize = ParseCount(value, "--batch-size", 2);
+                   }},
+    OptionSpec{.name = "compress-program",
+               .argument = Argument::kRequired,
+               .valueName = "PROG",
+               .help = "compress temporary files with PROG (found in PATH,\n"
+                       "run without a shell), read back with PROG -d",
+               .apply =
+                   [](Options& options, const char* value) {
+                     if (*value == '\0') throw UsageError("invalid --compress-program argument ''");
+                     options.compressProgram = value;
+                   }},
     OptionSpec{.letter = 'h',
                .name = "help",
                .help = "show this help and exit",
-               .apply = [](Options& options, const char*) { options.help = true; }},
+               .apply = SetFlag<&Options::help>},
     OptionSpec{.name = "version",
                .help = "show the version and exit",
-               .apply = [](Options& options, const char*) { options.version = true; }},
+               .apply = SetFlag<&Options::version>},
 };
 #pragma GCC diagnostic pop
 
@@ -160,10 +251,12 @@ std::string OptionLabel(const OptionSpec& option) {
   if (!option.name.empty()) {
     label += option.letter != 0 ? ", --" : "  --";
     label += option.name;
-    if (option.argument == Argument::kRequired) label += "=" + std::string(option.valueName);
-    if (option.argument == Argument::kOptional) label += "[=" + std::string(option.valueName) + "]";
+    if (option.argument == Argument::kRequired) label.append("=").append(option.valueName);
+    if (option.argument == Argument::kOptional) {
+      label.append("[=").append(option.valueName).append("]");
+    }
   }
-  if (!option.also.empty()) label += ", " + std::string(option.also);
+  if (!option.also.empty()) label.append(", ").append(option.also);
   return label;
 }
 

@@ -7,7 +7,8 @@
 //   1. give Options (options.h) a field for it;
 //   2. add one row to kOptionTable in option_table.cpp: its letter and/or
 //      long name, whether it takes a value, the --help text, what the
-//      completion offers as its value, and `apply`, which sets the field;
+//      completion offers as its value, and `apply`, which sets the field
+//      (SetFlag<&Options::field> for a flag);
 //      an option whose value is one of a few words gets a Vocabulary below
 //      and parses with it;
 //   3. describe it in the man page (vesmarin-sort.1.in) and the README's
@@ -56,6 +57,12 @@ struct OptionSpec {
   // Sets what the option asks for; `value` is null when none was given.
   void (*apply)(Options& options, const char* value) = nullptr;
 };
+
+// The `apply` of an option that sets one flag of Options.
+template <bool Options::*kFlag>
+void SetFlag(Options& options, const char*) {
+  options.*kFlag = true;
+}
 
 // Every option, in the order of --help.
 std::span<const OptionSpec> OptionTable();

@@ -143,8 +143,8 @@ Options ParseOptions(std::span<char* const> arguments) {
                                                      {options.stable, "--stable"},
                                                      {options.unique, "--unique"}};
     for (const auto& [given, name] : sortOnly) {
-      if (given) throw UsageError(std::string("options '--print-key' and '") + name +
-                                  "' are incompatible");
+      if (given)
+        throw UsageError(std::string("options '--print-key' and '") + name + "' are incompatible");
     }
   }
   return options;

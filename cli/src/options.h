@@ -1,6 +1,7 @@
 // The command line of vesmarin-sort.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,12 +23,18 @@ struct Options {
   bool stable = false;  // names that compare equal keep their input order
   bool unique = false;
   bool zeroTerminated = false;
-  bool printKey = false;  // each name's sort key and the name, in input order, no sort
+  bool printKey = false;              // each name's sort key and the name, in input order, no sort
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
   std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
+  bool merge = false;                 // -m: the inputs are in order already
+  std::optional<std::uint64_t> bufferSize;    // -S: the memory budget in bytes
+  std::vector<std::string> temporaryFolders;  // -T, in the order given
+  std::optional<unsigned> parallel;           // --parallel: at most this many threads
+  unsigned batchSize = 16;                    // --batch-size: runs merged at once
+  std::optional<std::string> compressProgram;
   bool help = false;
   bool version = false;
 };

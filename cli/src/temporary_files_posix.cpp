@@ -142,8 +142,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
 
 int TemporaryFile::Create(const std::string& folder, const std::string& prefix) {
   Remove();
-  std::string name = folder;
-  if (name.empty()) name = ".";
+  std::string name = folder.empty() ? std::string(".") : folder;
   if (name.back() != '/') name += '/';
   name += prefix + "XXXXXX";
   // The file is made and registered as one change: no signal handler runs

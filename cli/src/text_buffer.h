@@ -34,6 +34,17 @@ class TextBuffer {
   }
   std::size_t RoomLeft() const noexcept { return capacity_ - size_; }
 
+  // Drops every byte held but keeps the room; or keeps only the first `size`.
+  void Clear() noexcept { size_ = 0; }
+  void Truncate(std::size_t size) noexcept { size_ = size < size_ ? size : size_; }
+
+  // Gives the memory back.
+  void Release() noexcept {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
   // Counts `added` bytes written at Room() as held.
   void Commit(std::size_t added) noexcept { size_ += added; }
 

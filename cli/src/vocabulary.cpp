@@ -33,7 +33,7 @@ std::string ValidArguments(std::span<const WordIndex> words) {
     for (std::size_t j = k; j < words.size(); ++j) {
       if (words[j].value != k) continue;
       if (j != k) valid += ", ";
-      valid += "'" + std::string(words[j].spelling) + "'";
+      valid.append("'").append(words[j].spelling).append("'");
     }
   }
   return valid;

@@ -96,8 +96,8 @@ TEST(OptionDocsTest, BothNameEveryWordOfTheVocabularies) {
   for (const OptionSpec& option : OptionTable()) {
     if (option.words == nullptr) continue;
     for (const std::string_view word : option.words()) {
-      const std::string quoted = "`" + std::string(word) + "`";
-      const std::string assigned = "=" + std::string(word) + "`";
+      const std::string quoted = std::string("`").append(word).append("`");
+      const std::string assigned = std::string("=").append(word).append("`");
       EXPECT_TRUE(readme.find(quoted) != std::string::npos ||
                   readme.find(assigned) != std::string::npos)
           << option.name << ": " << word;

@@ -10,7 +10,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,11 +23,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +356,18 @@ class OutputTargetTest : public ::testing::TestWithParam<TargetCase> {
 TEST_P(OutputTargetTest, LeavesWhatGnuSortLeaves) {
   const TargetCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "the cases give files to another user: run as root";
+  if (c.user == User::kNobody) {
+    // A build in a folder closed to other users (a home of mode 0700) keeps
+    // the tool from the unprivileged user.
+    const ToolRun probe =
+        RunTool("/usr/bin/setpriv",
+                {std::string("--reuid=") + kNobodyName, "--regid=" + std::to_string(NobodyGroup()),
+                 "--clear-groups", kTool, "--version"},
+                "", {"LC_ALL=C"});
+    if (probe.exitCode != 0) {
+      GTEST_SKIP() << kNobodyName << " cannot run " << kTool << ": " << probe.err;
+    }
+  }
   const fs::path gnu = root_ / "gnu";
   const fs::path ours = root_ / "ours";
   for (const fs::path& folder : {gnu, ours}) {
@@ -459,6 +475,81 @@ TEST(OutputKill, ReplacedFileHoldsOldOrNewContent) {
   }
   RecordProperty("killed_before_the_end", killedEarly);
   fs::remove_all(folder);
+}
+
+// A folder of the test's own, removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string name = (fs::path(::testing::TempDir()) / "output_where_XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~Folder() { fs::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A reader that leaves a FIFO early ends the tool as a closed standard output
+// does: quietly, with status 0, the FIFO still a FIFO.
+TEST(OutputWhereItIs, FifoReaderGoneEndsQuietly) {
+  const Folder folder;
+  const fs::path fifo = folder.Path() / "fifo";
+  const fs::path input = folder.Path() / "in";
+  WriteFile(input, vesmarin::testing::JoinLines(vesmarin::testing::GenerateNames(200'000, 3)),
+            0644);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got(100, '\0');
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, got.data(), got.size()))));
+    ::close(fd);
+  });
+  const ToolRun run = RunTool(kTool, {"-o", fifo.string(), input.string()}, "", {"LC_ALL=C"});
+  reader.join();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(got.empty());
+  struct stat status {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A Unix socket is connected to, and its listener gets the names.
+TEST(OutputWhereItIs, SocketIsConnectedTo) {
+  const Folder folder;
+  const fs::path socketPath = folder.Path() / "sock";
+  const fs::path input = folder.Path() / "in";
+  WriteFile(input, kOld, 0644);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.string().size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string received;
+  std::thread server([&] {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(connection);
+  });
+  const ToolRun run = RunTool(kTool, {"-o", socketPath.string(), input.string()}, "", {"LC_ALL=C"});
+  if (run.exitCode != 0) ::shutdown(listener, SHUT_RDWR);  // the server waits no more
+  server.join();
+  ::close(listener);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(received, kSorted);
 }
 
 }  // namespace

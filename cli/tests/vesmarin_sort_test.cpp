@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "name_generator.h"
+#include "option_table.h"
 #include "test_labels.h"
 #include "tool_process.h"
 #include "vesmarin/name_compare.h"
@@ -223,6 +224,21 @@ const ToolCase kErrors[] = {
      .out = "",
      .exitCode = 1,
      .err = ":1: '2147483648' is not a valid integer value\n"},
+    // A run of more than 20 digits shows its first 20, "..." and its length;
+    // one of 20 shows whole.
+    {.label = "LongNumberShortened",
+     .arguments = {},
+     .input = "a1\nA00012345678901234567890123.gif\n",
+     .out = "",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '00012345678901234567...' (26 digits) is not a valid integer "
+            "value\n"},
+    {.label = "NumberOfTwentyDigitsWhole",
+     .arguments = {},
+     .input = "a1\nA12345678901234567890.gif\n",
+     .out = "",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '12345678901234567890' is not a valid integer value\n"},
     {.label = "DefaultOrderHasNoNumbers",
      .arguments = {"--order", "default"},
      .input = "b\nA99999999999\n",
@@ -287,8 +303,9 @@ const ToolCase kCommandLines[] = {
     {.label = "AmbiguousOption",
      .arguments = {"--c"},
      .exitCode = 2,
-     .err =
-         "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf'\n"s + kTry},
+     .err = "vesmarin-sort: option '--c' is ambiguous; possibilities: '--check' '--crlf' "
+            "'--compress-program'\n"s +
+            kTry},
     {.label = "MissingValue",
      .arguments = {"--order"},
      .exitCode = 2,
@@ -326,6 +343,35 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--crlf", "-z"},
      .exitCode = 2,
      .err = "incompatible"},
+    {.label = "TwoOutputFiles",
+     .arguments = {"-o", "a", "--output=b"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: multiple output files specified\n"s + kTry},
+    // -c and -C, however spelt, ask for two different checks.
+    {.label = "CheckAndQuietCheck",
+     .arguments = {"-c", "-C"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+    {.label = "QuietCheckThenDiagnose",
+     .arguments = {"--check=silent", "--check=diagnose-first"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+    {.label = "SameCheckTwice",
+     .arguments = {"-C", "--check=quiet"},
+     .input = "b\na\n",
+     .exitCode = 1},
+#ifndef _WIN32
+    // A BCP 47 keyword that ICU opens: the root collation, numbers by value.
+    {.label = "LocaleWithKeyword",
+     .arguments = {"--order=collation", "--locale=und-u-kn-true"},
+     .input = "a10\na9\n",
+     .out = "a9\na10\n"},
+    {.label = "UnknownLocaleWithKeyword",
+     .arguments = {"--order=collation", "--locale=xx-u-kn-true"},
+     .input = "a10\na9\n",
+     .exitCode = 2,
+     .err = "vesmarin-sort: no collation for locale 'xx-u-kn-true'\n"s + kTry},
+#endif
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, VesmarinSortTest, ::testing::ValuesIn(kCommandLines),
                          LabelName{});
@@ -406,7 +452,8 @@ const ToolCase kPrintKey[] = {
     {.label = "ZeroTerminatedWithEscapedBytes",
      .arguments = {"--print-key", "-z"},
      .input = "a\x01\xff\0A1\n\0"s,
-     .out = "410102feff0000\ta\x01\xff\0"s "410001310a\tA1\n\0"s},
+     .out = "410102feff0000\ta\x01\xff\0"s
+            "410001310a\tA1\n\0"s},
     {.label = "CrLf",
      .arguments = {"--print-key", "--crlf"},
      .input = "b\n",
@@ -436,10 +483,15 @@ TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Usage: vesmarin-sort")) << run.out;
-  for (const char* option : {"--check", "--output", "--reverse", "--stable", "--unique",
-                             "--zero-terminated", "--order=ORDER", "natural", "collation",
-                             "--locale", "--any-length", "--crlf", "--version"}) {
-    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  // Every option of the tool's table, as the table spells it, and every word
+  // its values may be.
+  for (const vesmarin::cli::OptionSpec& option : vesmarin::cli::OptionTable()) {
+    const std::string label = vesmarin::cli::OptionLabel(option);
+    EXPECT_NE(run.out.find(label), std::string::npos) << label;
+    if (option.words == nullptr) continue;
+    for (const std::string_view word : option.words()) {
+      EXPECT_NE(run.out.find(word), std::string::npos) << label << ": " << word;
+    }
   }
 }
 
@@ -535,7 +587,12 @@ TEST(VesmarinSortAnyLengthTest, NumbersOfAnyLengthCompareByValue) {
   const ToolRun run = RunTool(kTool, {}, input, {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("' is not a valid integer value"), std::string::npos);
+  // The error line names a run of a million digits by its first ones and
+  // its length, not whole.
+  EXPECT_NE(run.err.find("...' (100000"), std::string::npos) << run.err.substr(0, 200);
+  EXPECT_NE(run.err.find(" digits) is not a valid integer value\n"), std::string::npos)
+      << run.err.substr(0, 200);
+  EXPECT_LT(run.err.size(), 200u);
 }
 
 // Names in a Latin-1 locale collate as that locale's letters, not all as

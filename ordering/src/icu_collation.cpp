@@ -99,9 +99,12 @@ bool HasCollation(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const IcuCollation::Collator collator = IcuCollation::OpenCollator(locale, status);
   if (U_FAILURE(status) || !collator) return false;
+  // No warning: ICU opened just what was asked for, a locale of its own or
+  // the root named with keywords ("und-u-kn-true", "root@collation=search").
+  if (status == U_ZERO_ERROR) return true;
   // ICU 72 warns U_USING_DEFAULT_WARNING for en_US too, whose rules are the
-  // root's: the valid locale, not the warning, tells a locale ICU knows. Root
-  // with a keyword ("@collation=search") is still root.
+  // root's: the valid locale, not the warning, tells a locale ICU knows from
+  // one it fell back to the root for ("xx-u-kn-true").
   const char* valid = ucol_getLocaleByType(collator.get(), ULOC_VALID_LOCALE, &status);
   if (U_FAILURE(status) || valid == nullptr) return false;
   const std::string_view base =

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "exact_rank_sort.h"
@@ -30,6 +32,12 @@ namespace {
 
 using detail::ThreadsFor;
 
+// A group of lines with equal keys is sorted by insertion up to this size;
+// a larger one is ranked by the sort of names, on the thread that meets it
+// below kSharedGroup lines, on every thread from there on.
+constexpr std::size_t kInsertionMost = 16;
+constexpr std::size_t kSharedGroup = 1 << 15;
+
 // `order` put in order of ranks[line], lines of equal ranks keeping their
 // places relative to each other; ranks lie below `count`.
 void StableSortByRank(std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& ranks,
@@ -40,6 +48,28 @@ void StableSortByRank(std::vector<std::uint32_t>& order, const std::vector<std::
   std::vector<std::uint32_t> sorted(order.size());
   for (const std::uint32_t line : order) sorted[next[ranks[line]]++] = line;
   order.swap(sorted);
+}
+
+// Sorts order[begin, end) by `compare`, stably, by insertion (for the few
+// lines most groups of equal keys hold), and sets tie[k] for each later k to
+// whether order[k] compares equal to order[k - 1]. The comparison that stops
+// a line's way down is the one with its new neighbour before it, and the
+// lines it passed order strictly after it, so no comparison is made twice.
+template <class Compare>
+void InsertionSort(std::vector<std::uint32_t>& order, std::vector<std::uint8_t>& tie,
+                   std::size_t begin, std::size_t end, const Compare& compare) {
+  for (std::size_t k = begin + 1; k < end; ++k) {
+    const std::uint32_t line = order[k];
+    std::size_t at = k;
+    int stop = 1;
+    for (; at > begin && (stop = compare(line, order[at - 1])) < 0; --at) {
+      order[at] = order[at - 1];
+      tie[at] = tie[at - 1];
+    }
+    order[at] = line;
+    tie[at] = at > begin && stop == 0;
+    if (at < k) tie[at + 1] = 0;
+  }
 }
 
 }  // namespace
@@ -78,9 +108,10 @@ bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) co
 }
 
 std::vector<std::uint32_t> KeyedOrder::Ranks(std::span<const std::string_view> texts,
-                                             const NameSortSettings& settings) const {
-  return collation_ != nullptr ? DefaultRanks(texts, *collation_, settings)
-                               : CustomRanks(texts, settings);
+                                             const NameSortSettings& settings,
+                                             RankOrder* sorted) const {
+  return collation_ != nullptr ? DefaultRanks(texts, *collation_, settings, sorted)
+                               : CustomRanks(texts, settings, sorted);
 }
 
 std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_view> lines,
@@ -94,36 +125,15 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   if (n < 2) return order;
   const unsigned threads = ThreadsFor(n, settings.threads);
 
-  // The first line, in input order, whose key holds a number that does not
-  // fit is the error, whichever key it is.
-  if (collation_ == nullptr && numbers_ == NumberLimit::kInt32) {
-    std::atomic<std::size_t> first{n};
-    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end && k < first; ++k) {
-        for (const LineKey& key : keys_) {
-          if (detail::NumberOverflows(KeyText(lines[k], key, split_))) {
-            std::size_t seen = first;
-            while (k < seen && !first.compare_exchange_weak(seen, k)) {
-            }
-            return;
-          }
-        }
-      }
-    });
-    if (first < n) {
-      for (const LineKey& key : keys_) {
-        const std::string_view text = KeyText(lines[first], key, split_);
-        if (detail::NumberOverflows(text)) {
-          throw ENameConvertError(detail::ConvertError(text), first);
-        }
-      }
-    }
-  }
-
-  // Steps 1 and 2, from the last key to the first.
+  // Steps 1 and 2, from the last key to the first. In the natural order
+  // with numbers limited, each key's ranks find the first line whose key
+  // holds a number that does not fit; the first such line over all keys is
+  // the error, with the number of its first key that has one.
   NameSortSettings rankSettings = settings;
-  rankSettings.numbers = NumberLimit::kAnyLength;  // none is too large now
+  rankSettings.numbers = numbers_;
   std::vector<std::vector<std::uint32_t>> keyRanks(keys_.size());
+  std::optional<ENameConvertError> error;
+  std::vector<std::uint8_t> starts;  // where a group of equal keys starts in `order`
   {
     std::vector<std::string_view> texts(n);
     for (std::size_t which = keys_.size(); which-- > 0;) {
@@ -132,7 +142,21 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
         for (std::size_t k = begin; k < end; ++k) texts[k] = KeyText(lines[k], key, split_);
       });
       std::vector<std::uint32_t>& ranks = keyRanks[which];
-      ranks = Ranks(texts, rankSettings);
+      // One key and no stable order: the order of its ranks is the order,
+      // lines of one rank being sorted again by the last resort.
+      RankOrder sorted;
+      const bool takeSorted = keys_.size() == 1 && !settings.stable && !key.reverse;
+      try {
+        ranks = Ranks(texts, rankSettings, takeSorted ? &sorted : nullptr);
+      } catch (const ENameConvertError& found) {
+        if (!error || found.Position() <= error->Position()) error = found;
+      }
+      if (error) continue;  // no order is made
+      if (takeSorted) {
+        order = std::move(sorted.positions);
+        starts = std::move(sorted.starts);
+        continue;
+      }
       const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
       if (key.reverse) {
         for (std::uint32_t& rank : ranks) rank = top - rank;
@@ -140,6 +164,8 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       StableSortByRank(order, ranks, top + 1);
     }
   }
+  if (error) throw *error;
+  rankSettings.numbers = NumberLimit::kAnyLength;  // for the whole lines
   auto sameKeys = [&](std::uint32_t a, std::uint32_t b) {
     return std::all_of(
         keyRanks.begin(), keyRanks.end(),
@@ -147,50 +173,86 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   };
   if (settings.stable) return order;
 
-  // Step 3: the lines in groups of equal keys, ranked by the whole line.
-  std::vector<std::string_view> tied;
-  std::vector<std::uint32_t> tiedAt(n, 0);  // a tied line's place in `tied`
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool withBefore = k > 0 && sameKeys(order[k - 1], order[k]);
-    const bool withAfter = k + 1 < n && sameKeys(order[k], order[k + 1]);
-    if (withBefore || withAfter) {
-      tiedAt[order[k]] = static_cast<std::uint32_t>(tied.size());
-      tied.push_back(lines[order[k]]);
+  // Step 3: each group of lines with equal keys sorted by the whole line, on
+  // the thread whose slice it starts in, but for the largest; tie[k] says
+  // whether the line at k is equal to the one before it all the same.
+  if (starts.empty()) {
+    starts.resize(n);
+    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        starts[k] = k == 0 || !sameKeys(order[k - 1], order[k]);
+      }
+    });
+  }
+  std::vector<std::uint8_t> tie(n, 0);
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads);
+  std::atomic<bool> distinctTies{false};
+  // Sorts the group order[begin, end) by the ranks of its lines; true when
+  // lines of different bytes tie.
+  auto rankGroup = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
+    std::vector<std::string_view> texts(end - begin);
+    for (std::size_t k = begin; k < end; ++k) texts[k - begin] = lines[order[k]];
+    NameSortSettings groupSettings = rankSettings;
+    groupSettings.threads = groupThreads;
+    const std::vector<std::uint32_t> lineRanks = Ranks(texts, groupSettings);
+    std::vector<std::uint32_t> members(end - begin);
+    std::iota(members.begin(), members.end(), 0u);
+    StableSortByRank(members, lineRanks, *std::max_element(lineRanks.begin(), lineRanks.end()) + 1);
+    bool ties = false;
+    std::vector<std::uint32_t> sorted(end - begin);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      sorted[k] = *(first + static_cast<std::ptrdiff_t>(members[k]));
+      if (k > 0 && lineRanks[members[k - 1]] == lineRanks[members[k]]) {
+        tie[begin + k] = 1;
+        ties = ties || texts[members[k - 1]] != texts[members[k]];
+      }
+    }
+    std::copy(sorted.begin(), sorted.end(), first);
+    return ties;
+  };
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t from, std::size_t to) {
+    const std::unique_ptr<Collation> own = collation_ != nullptr ? collation_->Clone() : nullptr;
+    auto compare = [&](std::uint32_t a, std::uint32_t b) {
+      return own ? own->Compare(lines[a], lines[b])
+                 : CompareNames(lines[a], lines[b], NumberLimit::kAnyLength);
+    };
+    bool ties = false;
+    std::size_t begin = from;
+    while (begin < to && starts[begin] == 0) ++begin;  // the slice before has it
+    while (begin < to) {
+      std::size_t end = begin + 1;
+      while (end < n && starts[end] == 0) ++end;
+      if (end - begin >= kSharedGroup) {
+        large[slice].emplace_back(begin, end);
+      } else if (end - begin > kInsertionMost) {
+        ties = rankGroup(begin, end, 1) || ties;
+      } else if (end - begin > 1) {
+        InsertionSort(order, tie, begin, end, compare);
+        for (std::size_t k = begin + 1; k < end; ++k) {
+          ties = ties || (tie[k] != 0 && lines[order[k - 1]] != lines[order[k]]);
+        }
+      }
+      begin = end;
+    }
+    if (ties) distinctTies = true;
+  });
+  for (const auto& groups : large) {
+    for (const auto& [begin, end] : groups) {
+      if (rankGroup(begin, end, settings.threads)) distinctTies = true;
     }
   }
-  if (tied.empty()) return order;
-  const std::vector<std::uint32_t> lineRanks = Ranks(tied, rankSettings);
-  tied = {};
-  for (std::size_t begin = 0; begin < n;) {
-    std::size_t end = begin + 1;
-    while (end < n && sameKeys(order[begin], order[end])) ++end;
-    if (end - begin > 1) {
-      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                       order.begin() + static_cast<std::ptrdiff_t>(end),
-                       [&](std::uint32_t a, std::uint32_t b) {
-                         return lineRanks[tiedAt[a]] < lineRanks[tiedAt[b]];
-                       });
-    }
-    begin = end;
-  }
+  if (!distinctTies) return order;
 
   // Step 4: every line's rank in this order, by its input position.
+  keyRanks = {};
   std::vector<std::uint32_t> ranks(n);
-  bool distinctTies = false;
   std::uint32_t rank = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    const std::uint32_t a = order[k - 1], b = order[k];
-    const bool equal = sameKeys(a, b) && lineRanks[tiedAt[a]] == lineRanks[tiedAt[b]];
-    if (!equal) {
-      ++rank;
-    } else if (lines[a] != lines[b]) {
-      distinctTies = true;
-    }
-    ranks[b] = rank;
+    rank += tie[k] == 0;
+    ranks[order[k]] = rank;
   }
   ranks[order[0]] = 0;
-  if (!distinctTies) return order;
-  keyRanks = {};
   std::iota(order.begin(), order.end(), 0u);
   detail::ExactRankSort(ranks, order, threads);
   return order;

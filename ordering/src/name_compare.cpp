@@ -31,14 +31,8 @@ struct DigitRun {
   std::size_t end;  // one past the run's last digit, in the name
 };
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of the
-// insert that "'" + std::string(run) inlines.
-EConvertError ConvertErrorOfRun(std::string_view run) {
-  return EConvertError(std::string("'").append(run).append("' is not a valid integer value"));
-}
-
 [[noreturn, gnu::noinline]] void ThrowConvertError(std::string_view run) {
-  throw ConvertErrorOfRun(run);
+  throw EConvertError::OfRun(run);
 }
 
 // Throws EConvertError naming the whole run [begin, end) when the value of its
@@ -81,7 +75,7 @@ bool NumberOverflows(std::string_view name) noexcept {
 
 EConvertError ConvertError(std::string_view name) {
   const RunBounds run = RunAt(name, FindDigit(name, 0));
-  return ConvertErrorOfRun(name.substr(run.begin, run.end - run.begin));
+  return EConvertError::OfRun(name.substr(run.begin, run.end - run.begin));
 }
 
 template <NumberLimit kLimit>

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "collation_keys.h"
@@ -32,16 +33,39 @@ void CheckRankCount(std::size_t count) {
   }
 }
 
-// Sorts `keys` by `compare` and numbers them, by each key's position.
+// Sorts `keys` by `compare` and numbers them, by each key's position: each
+// slice counts the groups that start in it, then numbers its keys from the
+// count of the slices before. The positions in key order, and where each
+// rank starts among them, go to `sorted`.
 template <class Key, class Compare>
 std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compare,
-                                       unsigned threads) {
+                                       unsigned threads, RankOrder* sorted) {
   detail::SortKeysInParallel(keys, compare, threads);
-  std::vector<std::uint32_t> ranks(keys.size());
-  std::uint32_t rank = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k > 0 && compare(keys[k - 1], keys[k]) != 0) ++rank;
-    ranks[keys[k].index & kPosition] = rank;
+  const std::size_t n = keys.size();
+  std::vector<std::uint8_t> starts(n);
+  std::vector<std::uint32_t> before(threads, 0);
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    std::uint32_t count = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      starts[k] = k > 0 && compare(keys[k - 1], keys[k]) != 0;
+      count += starts[k];
+    }
+    before[slice] = count;
+  });
+  std::exclusive_scan(before.begin(), before.end(), before.begin(), 0u);
+  std::vector<std::uint32_t> ranks(n);
+  if (sorted != nullptr) sorted->positions.resize(n);
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    std::uint32_t rank = before[slice];
+    for (std::size_t k = begin; k < end; ++k) {
+      rank += starts[k];
+      ranks[keys[k].index & kPosition] = rank;
+      if (sorted != nullptr) sorted->positions[k] = keys[k].index & kPosition;
+    }
+  });
+  if (sorted != nullptr) {
+    starts[0] = 1;
+    sorted->starts = std::move(starts);
   }
   return ranks;
 }
@@ -49,10 +73,14 @@ std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compa
 }  // namespace
 
 std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
-                                       const NameSortSettings& settings) {
+                                       const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
-  if (n < 2) return std::vector<std::uint32_t>(n, 0);
+  if (n < 2) {
+    if (sorted != nullptr)
+      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
+    return std::vector<std::uint32_t>(n, 0);
+  }
   const unsigned threads = ThreadsFor(n, settings.threads);
   auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
   const std::span<detail::CustomKey> keys(buffer.get(), n);
@@ -72,7 +100,7 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
         [names](const detail::CustomKey& a, const detail::CustomKey& b) {
           return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, names, 0);
         },
-        threads);
+        threads, sorted);
   }
   if (std::find(overflows.begin(), overflows.end(), 1) != overflows.end()) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -86,15 +114,19 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
       [names](const detail::CustomKey& a, const detail::CustomKey& b) {
         return detail::CompareCustomKeys(a, b, names, 0);
       },
-      threads);
+      threads, sorted);
 }
 
 std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
                                         const Collation& collation,
-                                        const NameSortSettings& settings) {
+                                        const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
-  if (n < 2) return std::vector<std::uint32_t>(n, 0);
+  if (n < 2) {
+    if (sorted != nullptr)
+      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
+    return std::vector<std::uint32_t>(n, 0);
+  }
   auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
   const unsigned keyThreads = ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread);
   std::vector<detail::KeyArena> arenas(keyThreads);
@@ -106,7 +138,7 @@ std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
   });
   if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
     return RanksOfKeys(std::span<detail::CollationKey>(buffer.get(), n),
-                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads));
+                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads), sorted);
   }
   // A name without a key: the collation's own comparisons, a failed one
   // (-2) ranking the first name below the second.
@@ -116,11 +148,14 @@ std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
     return collation.Compare(names[a], names[b]) < 0;
   });
   std::vector<std::uint32_t> ranks(n);
+  std::vector<std::uint8_t> starts(n, 1);
   std::uint32_t rank = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    if (collation.Compare(names[order[k - 1]], names[order[k]]) != 0) ++rank;
+    starts[k] = collation.Compare(names[order[k - 1]], names[order[k]]) != 0;
+    rank += starts[k];
     ranks[order[k]] = rank;
   }
+  if (sorted != nullptr) *sorted = {std::move(order), std::move(starts)};
   return ranks;
 }
 

@@ -190,6 +190,13 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
   return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
 }
 
+std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads) {
+  std::vector<std::uint32_t> order = InputOrder(ranks.size());
+  if (ranks.size() < 2) return order;
+  detail::ExactRankSort(ranks, order, ThreadsFor(ranks.size(), threads));
+  return order;
+}
+
 std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
                                             const Collation& collation,
                                             const NameSortSettings& settings) {

@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         // phonebook a-umlaut reads as ae, so a-umlaut z sorts before af; in
         // plain German as a, after it.
         CollationCase{"PhonebookKeyword", "de@collation=phonebook", false, "\xc3\xa4z", "af", -1},
-        CollationCase{"PlainGerman", "de", false, "\xc3\xa4z", "af", 1}),
+        CollationCase{"PlainGerman", "de", false, "\xc3\xa4z", "af", 1},
+        CollationCase{"PhonebookTag", "de-u-co-phonebk", false, "\xc3\xa4z", "af", -1},
+        // The root with numeric collation: digits compare by value.
+        CollationCase{"NumericKeyword", "und-u-kn-true", false, "a9", "a10", -1},
+        CollationCase{"RootWithoutNumeric", "und", false, "a9", "a10", 1}),
     testing::LabelName{});
 
 // The locales ICU has a collation for.
@@ -59,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(IcuNames, HasCollationTest,
                                            // ICU serves these with the root; the C library's names
                                            // are case-sensitive.
                                            LocaleNameCase{"xx@collation=phonebook", false},
+                                           // BCP 47 keywords, on the root and on a language;
+                                           // on a language ICU lacks they still fall back.
+                                           LocaleNameCase{"und-u-kn-true", true},
+                                           LocaleNameCase{"de-u-co-phonebk", true},
+                                           LocaleNameCase{"xx-u-kn-true", false},
                                            LocaleNameCase{"c", false}));
 
 }  // namespace

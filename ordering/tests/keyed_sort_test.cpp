@@ -74,7 +74,9 @@ const KeyTextCase kKeyTexts[] = {
     {"SeparatorNotInTheKeyEnd", "ab,cd,ef", Key(At(1, 2), At(2, 2)), ',', "b,cd"},
 };
 
-void PrintTo(const KeyTextCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const KeyTextCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class KeyTextTest : public ::testing::TestWithParam<KeyTextCase> {};
 
@@ -169,6 +171,8 @@ std::vector<std::uint32_t> QuickSortOrder(std::size_t count, const Compare& comp
 struct KeyedCase {
   const char* label;
   std::vector<LineKey> keys;
+  std::size_t lines = 20000;
+  bool collationToo = true;
 };
 
 const KeyedCase kKeyed[] = {
@@ -178,18 +182,24 @@ const KeyedCase kKeyed[] = {
     {"MarkReversedThenSize", {Key(At(3, 1), At(3, 0), true), Key(At(1, 1), At(1, 0))}},
     {"NameToTheEnd", {ToTheEnd(At(2, 1))}},
     {"CharactersOfTheName", {Key(At(2, 2), At(2, 4))}},
+    {"MarkInGroupsOfThousands", {Key(At(3, 1), At(3, 0))}},
+    // Groups of equal keys so large that every thread ranks them.
+    {"MarkInGroupsSharedByThreads", {Key(At(3, 1), At(3, 0))}, 70000, false},
 };
 
-void PrintTo(const KeyedCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const KeyedCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class KeyedSortTest : public ::testing::TestWithParam<KeyedCase> {};
 
 TEST_P(KeyedSortTest, EqualsTheQuicksortOnTheWholeComparisonOrAStableSortOnTheKeys) {
-  const std::vector<std::string> lines = SizedLines(20000, 11);
+  const std::vector<std::string> lines = SizedLines(GetParam().lines, 11);
   const std::vector<std::string_view> views = Views(lines);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   for (const Collation* order :
        {static_cast<const Collation*>(nullptr), static_cast<const Collation*>(collation.get())}) {
+    if (order != nullptr && !GetParam().collationToo) continue;
     const KeyedOrder keyed(GetParam().keys, FieldSplit{'\t'}, order, NumberLimit::kInt32);
     const char* name = order != nullptr ? "collation" : "natural";
 

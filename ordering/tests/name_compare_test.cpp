@@ -180,6 +180,16 @@ TEST(CompareNamesTest, MillionDigitRunIsAnError) {
   const std::string run = "1" + std::string(999'999, '0');
   EXPECT_TRUE(ThrowsWithMessage<EConvertError>([&run] { CompareNames("A1", "A" + run + ".gif"); },
                                                "'" + run + "' is not a valid integer value"));
+  // The error keeps the run whole, and shortens it on request for a line.
+  try {
+    CompareNames("A1", "A" + run + ".gif");
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& error) {
+    EXPECT_TRUE(error.Run() == run);
+    EXPECT_EQ(error.ShortMessage(12),
+              "'100000000000...' (1000000 digits) is not a valid integer value");
+    EXPECT_TRUE(error.ShortMessage(run.size()) == error.Message());
+  }
   // Leading zeros alone never overflow, however many.
   EXPECT_EQ(CompareNames("A" + std::string(1'000'000, '0') + "7", "A7"), 0);
 }

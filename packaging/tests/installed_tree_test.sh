@@ -8,6 +8,9 @@
 # Usage: installed_tree_test.sh BUILD-DIR WORK-DIR APP-ID APPSTREAMCLI
 #        DESKTOP-FILE-VALIDATE MANDOC
 set -euo pipefail
+# The validators' messages in English, whatever the shell's locale.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build=$1 work=$2 id=$3 appstreamcli=$4 desktop_file_validate=$5 mandoc=$6
 sizes=(16 22 24 32 48 64 128 256)
 
@@ -24,13 +27,16 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 
 # Exactly these files, nothing missing and nothing more: the programs and
 # their desktop files, the shared library of the C interface with its
-# header, pkg-config file and CMake package, and the SQLite extension (the exported targets' file is
+# header, pkg-config file and CMake package, the SQLite extension and the
+# PostgreSQL extension (under the server's major version, shown as MAJOR) (the exported targets' file is
 # named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
     usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
     usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
-    usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake
+    usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
+    usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
+    usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
     usr/share/applications/"$id".desktop usr/share/metainfo/"$id".metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/"$id".svg \
@@ -41,17 +47,19 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
   done
 } | sort >"$work/expected-files"
 (cd "$root" && find . -type f -o -type l | sed -e 's|^\./||' \
-  -e 's|/VesmarinTargets-[a-z]*\.cmake$|/VesmarinTargets-CONFIG.cmake|' | sort) >"$work/installed-files"
+  -e 's|/VesmarinTargets-[a-z]*\.cmake$|/VesmarinTargets-CONFIG.cmake|' \
+  -e 's|/postgresql/[0-9]*/|/postgresql/MAJOR/|' | sort) >"$work/installed-files"
 diff -u "$work/expected-files" "$work/installed-files" >&2 ||
   fail "the installed files differ from the list above (- expected, + installed)"
 
-# A validator passes when it ends with status 0 and says nothing but "OK"
-# lines (appstreamcli's verdict).
+# A validator passes when it ends with status 0 and says nothing but
+# appstreamcli's verdict, whose mark before it ("✔", or "?" where the output
+# cannot show it) is not part of the match.
 check_quiet() {
   local what=$1 output status=0
   shift
   output=$("$@" 2>&1) || status=$?
-  output=$(grep -v -e '^✔ Validation was successful' <<<"$output" || true)
+  output=$(grep -v -E '^[^[:alnum:][:space:]]* *Validation was successful\.?$' <<<"$output" || true)
   if [ "$status" -ne 0 ] || [ -n "$output" ]; then
     printf '%s\n' "$output" >&2
     fail "$what (status $status)"

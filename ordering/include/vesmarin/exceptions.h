@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vesmarin {
@@ -23,6 +24,36 @@ class Exception : public std::exception {
 class EConvertError : public Exception {
  public:
   using Exception::Exception;
+
+  // The error of the digit run `run`: "'RUN' is not a valid integer value",
+  // the run whole, leading zeros included, in the message and in Run().
+  static EConvertError OfRun(std::string_view run) {
+    EConvertError error(Text(run));
+    error.run_ = run;
+    return error;
+  }
+
+  // The digit run, whole; empty for an error made from a message alone.
+  const std::string& Run() const noexcept { return run_; }
+
+  // The message with a run of more than `digits` digits shortened to its
+  // first `digits`, "..." and its length, for a line that a run of a million
+  // digits would swamp: "'2147483648...' (1000000 digits) is not a valid
+  // integer value". The message as it is for a shorter run, or none.
+  std::string ShortMessage(std::size_t digits) const {
+    if (run_.size() <= digits) return Message();
+    return Text(std::string_view(run_).substr(0, digits),
+                "...' (" + std::to_string(run_.size()) + " digits)");
+  }
+
+ private:
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of the
+  // insert that "'" + std::string(run) inlines.
+  static std::string Text(std::string_view run, std::string_view close = "'") {
+    return std::string("'").append(run).append(close).append(" is not a valid integer value");
+  }
+
+  std::string run_;
 };
 
 // A position outside a string list.

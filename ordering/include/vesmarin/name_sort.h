@@ -60,14 +60,30 @@ std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> na
 // equal, so that two names compare as their ranks do. With numbers limited to
 // 2147483647 and two names or more, throws ENameConvertError for the first
 // name in `names` whose number is larger. `settings.stable` plays no part.
+// With `sorted`, it receives the names in order of rank.
+struct RankOrder {
+  std::vector<std::uint32_t> positions;  // names of one rank in no order that matters
+  std::vector<std::uint8_t> starts;      // 1 where a rank starts in `positions`
+};
 std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
-                                       const NameSortSettings& settings = {});
+                                       const NameSortSettings& settings = {},
+                                       RankOrder* sorted = nullptr);
 
 // Each name's rank under `collation`, as CustomRanks gives it in the custom
 // order. Where the collation cannot make a name's sort key, its comparisons
 // rank the names, a failed one ranking the first name below the second.
 std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
                                         const Collation& collation,
-                                        const NameSortSettings& settings = {});
+                                        const NameSortSettings& settings = {},
+                                        RankOrder* sorted = nullptr);
+
+// The order the list's quicksort leaves a list in, from each name's rank
+// alone: ranks[k] is the rank of the name at input position k, names of equal
+// rank comparing equal and a lower rank ordering first. Element k of the
+// result is the input position of the name that ends up at k. The ranks are
+// reordered in place (they end up sorted). Runs on up to `threads` threads
+// (0: one per core). Throws Exception for more than 2147483647 names.
+std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
+                                                 unsigned threads = 0);
 
 }  // namespace vesmarin

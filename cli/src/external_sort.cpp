@@ -1,0 +1,489 @@
+#include "external_sort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "cli_errors.h"
+#include "memory_budget.h"
+#include "output_file.h"
+#include "run_files.h"
+#include "run_merge.h"
+#include "system_io.h"
+#include "vesmarin/crew.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/name_sort.h"
+#include "vesmarin/sort_key.h"
+
+namespace vesmarin::cli {
+namespace {
+
+constexpr std::size_t kOutputBlock = 1 << 20;
+// Names a thread lays out as records at a time.
+constexpr std::size_t kRecordsPerSlice = 1 << 14;
+// What the exact order of equal names holds per name: its rank and its place
+// in the order (4 bytes each), and the quicksort's index of the ranks.
+constexpr std::uint64_t kTieBytesPerName = 9;
+
+// A run in a temporary file, and the folder it lies in.
+struct Run {
+  TemporaryFile file;
+  std::string folder;
+};
+
+// The names written one a line, to standard output or the -o file, which is
+// opened only now that nothing can fail before the first byte.
+class NameWriter {
+ public:
+  NameWriter(const std::optional<std::string>& output, LineEnd lineEnd) {
+    using namespace std::string_view_literals;
+    end_ = lineEnd == LineEnd::kCrLf ? "\r\n"sv : lineEnd == LineEnd::kNul ? "\0"sv : "\n"sv;
+    if (output) file_.emplace(*output);
+    fd_ = file_ ? file_->Fd() : system::kStandardOutput;
+    buffer_.reserve(kOutputBlock);
+  }
+
+  void Add(std::string_view name) {
+    if (buffer_.size() + name.size() + end_.size() > kOutputBlock) Flush();
+    if (name.size() + end_.size() > kOutputBlock) {
+      WriteAll(fd_, name);
+      WriteAll(fd_, end_);
+      return;
+    }
+    buffer_.append(name);
+    buffer_.append(end_);
+  }
+
+  void Finish() {
+    Flush();
+    if (file_) file_->Commit();
+  }
+
+ private:
+  void Flush() {
+    WriteAll(fd_, buffer_);
+    buffer_.clear();
+  }
+
+  std::optional<OutputFile> file_;
+  int fd_;
+  std::string_view end_;
+  std::string buffer_;
+};
+
+// A copy of one record, kept past the source's next one.
+struct HeldRecord {
+  std::string key;
+  std::string name;
+  std::uint64_t position = 0;
+  bool held = false;
+
+  Record View() const { return {key, name, position}; }
+  void Hold(const Record& record) {
+    key.assign(record.key);
+    name.assign(record.name);
+    position = record.position;
+    held = true;
+  }
+};
+
+bool Overflows(std::string_view name) {
+  try {
+    CompareNames(name, name);
+  } catch (const EConvertError&) {
+    return true;
+  }
+  return false;
+}
+
+class ExternalSort {
+ public:
+  ExternalSort(const ExternalPlan& plan, ChunkReader& reader)
+      : plan_(plan), reader_(reader), order_(plan.reverse) {
+    // Each source of a merge holds a descriptor, two with a compress program,
+    // and the merge's output one or two more.
+    const unsigned perSource = plan.compress.empty() ? 1 : 2;
+    const unsigned left = DescriptorsLeft();
+    batch_ = std::max(2u, std::min(plan.batch, left > 8 ? (left - 8) / perSource : 2));
+  }
+
+  void Sort(NameChunk& first) {
+    WriteRun(first);
+    first.names.reset();
+    while (reader_.Next(first, plan_.budget, plan_.collation != nullptr, plan_.threads)) {
+      WriteRun(first);
+      first.names.reset();
+    }
+    first.input.bytes.Release();
+    // Merged a batch at a time until one merge takes what is left.
+    while (runs_.size() > batch_) {
+      std::vector<Run*> batch;
+      for (unsigned k = 0; k < batch_; ++k) batch.push_back(&runs_[k]);
+      Run merged = NewRun();
+      {
+        RunWriter writer(merged.file, merged.folder, plan_.compress);
+        Merge(batch,
+              [&](const Record& record) { writer.Add(record.key, record.name, record.position); });
+        writer.Finish();
+      }
+      for (unsigned k = 0; k < batch_; ++k) runs_.pop_front();
+      runs_.push_back(std::move(merged));
+    }
+    std::vector<Run*> last;
+    for (Run& run : runs_) last.push_back(&run);
+    if (overflow_ && plan_.numbers == NumberLimit::kInt32) RaiseFirstError(last);
+    if (plan_.stable) {
+      WriteStable(last);
+    } else {
+      WriteExact(last);
+    }
+  }
+
+ private:
+  Run NewRun() {
+    Run run;
+    run.folder = plan_.folders[next_++ % plan_.folders.size()];
+    run.file.CreateIn(run.folder, "vesmarin-sort-");
+    return run;
+  }
+
+  // One chunk sorted in memory, by the names' order and then by position,
+  // and written as a run.
+  void WriteRun(const NameChunk& chunk) {
+    const std::span<const std::string_view> names = chunk.names->View();
+    const NameSortSettings settings{plan_.threads, true, NumberLimit::kAnyLength};
+    const unsigned threads = std::max(plan_.threads, 1u);
+    std::vector<std::uint32_t> order = plan_.collation != nullptr
+                                           ? DefaultSortOrder(names, *plan_.collation, settings)
+                                           : CustomSortOrder(names, settings);
+    if (plan_.reverse) order = ReverseGroupsOf(names, order, threads);
+    if (plan_.collation == nullptr && plan_.numbers == NumberLimit::kInt32 && !overflow_) {
+      std::atomic<bool> found{false};
+      ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end && !found; ++k) {
+          if (Overflows(names[k])) found = true;
+        }
+      });
+      overflow_ = found;
+    }
+    Run run = NewRun();
+    RunWriter writer(run.file, run.folder, plan_.compress);
+    // The records laid out on every thread, a slice each, written in order.
+    std::vector<std::string> slices(threads);
+    std::vector<std::unique_ptr<Collation>> collations(threads);
+    const std::size_t step = kRecordsPerSlice * threads;
+    for (std::size_t first = 0; first < order.size(); first += step) {
+      const std::size_t last = std::min(order.size(), first + step);
+      RunSlices(threads, [&](unsigned slice) {
+        std::string& bytes = slices[slice];
+        bytes.clear();
+        const std::size_t begin = first + (last - first) * slice / threads;
+        const std::size_t end = first + (last - first) * (slice + 1) / threads;
+        std::string key;
+        if (plan_.collation != nullptr && !collations[slice]) {
+          collations[slice] = plan_.collation->Clone();
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+          const std::string_view name = names[order[k]];
+          if (plan_.collation != nullptr) {
+            MakeKey(*collations[slice], name, key);
+          } else {
+            key.resize(CustomSortKeyBound(name.size()));
+            key.resize(
+                CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
+          }
+          AppendRecord(bytes, key, name, chunk.firstPosition + order[k]);
+        }
+      });
+      for (const std::string& bytes : slices) writer.AddRecords(bytes);
+    }
+    writer.Finish();
+    runs_.push_back(std::move(run));
+  }
+
+  // The groups of equal names of a sorted `order` in the reverse order, each
+  // group's names as they were: where the groups start is found on every
+  // thread, each with a collation of its own.
+  std::vector<std::uint32_t> ReverseGroupsOf(std::span<const std::string_view> names,
+                                             const std::vector<std::uint32_t>& order,
+                                             unsigned threads) const {
+    std::vector<std::uint8_t> starts(order.size());
+    ForEachSlice(order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      const std::unique_ptr<Collation> own =
+          plan_.collation != nullptr ? plan_.collation->Clone() : nullptr;
+      for (std::size_t k = begin; k < end; ++k) {
+        const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
+        const std::string_view b = names[order[k]];
+        starts[k] =
+            k == 0 || (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
+      }
+    });
+    std::vector<std::uint32_t> reversed;
+    reversed.reserve(order.size());
+    for (std::size_t end = order.size(); end > 0;) {
+      std::size_t begin = end - 1;
+      while (starts[begin] == 0) --begin;
+      reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
+                      order.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin;
+    }
+    return reversed;
+  }
+
+  static void MakeKey(const Collation& collation, std::string_view name, std::string& key) {
+    if (key.size() < name.size() * 4 + 16) key.resize(name.size() * 4 + 16);
+    auto* room = reinterpret_cast<std::uint8_t*>(key.data());
+    std::size_t size = collation.SortKey(name, room, key.size());
+    if (size > key.size()) {
+      key.resize(size);
+      size = collation.SortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size());
+    }
+    if (size == 0) throw Exception("no collation key for a name: " + std::string(name));
+    key.resize(size);
+  }
+
+  void Merge(const std::vector<Run*>& runs, const std::function<void(const Record&)>& sink) {
+    const std::size_t buffer = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(plan_.budget / (runs.size() + 1), 64 << 10, 4 << 20));
+    std::vector<std::unique_ptr<RunReader>> readers;
+    std::vector<RecordSource*> sources;
+    for (Run* run : runs) {
+      readers.push_back(
+          std::make_unique<RunReader>(run->file, run->folder, plan_.compress, buffer));
+      sources.push_back(readers.back().get());
+    }
+    MergeSources(sources, order_, sink);
+  }
+
+  void WriteStable(const std::vector<Run*>& runs) {
+    NameWriter writer(plan_.output, plan_.lineEnd);
+    HeldRecord before;
+    Merge(runs, [&](const Record& record) {
+      if (plan_.unique) {
+        if (before.held && order_.Compare(before.View(), record) == 0) return;
+        before.Hold(record);
+      }
+      writer.Add(record.name);
+    });
+    writer.Finish();
+  }
+
+  // The number too large that the list's first partition pass meets first:
+  // the pass compares every name it scans, and the pivot, with the pivot; a
+  // name's side of the pivot is all the pass needs, and the positions it
+  // reads are the input's own but for the last two it exchanged.
+  void RaiseFirstError(const std::vector<Run*>& runs) {
+    const std::uint64_t n = reader_.Count();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw Exception("More than 2147483647 names");
+    }
+    constexpr std::uint8_t kLess = 0, kEqual = 1, kGreater = 2, kTooLarge = 4;
+    std::vector<std::uint8_t> sides(n);
+    const std::uint64_t pivot = (n - 1) / 2;
+    // In the merged order the pivot's group parts the names before it from
+    // those after it; -r merges the other way round.
+    const std::uint8_t before = plan_.reverse ? kGreater : kLess;
+    const std::uint8_t after = plan_.reverse ? kLess : kGreater;
+    enum { kBefore, kIn, kAfter } state = kBefore;
+    HeldRecord group;
+    std::vector<std::uint64_t> members;  // the group's positions, while before the pivot
+    Merge(runs, [&](const Record& record) {
+      if (!group.held || order_.Compare(group.View(), record) != 0) {
+        group.Hold(record);
+        members.clear();
+        if (state == kIn) state = kAfter;
+      }
+      if (record.position == pivot) {
+        state = kIn;
+        for (const std::uint64_t member : members) sides[member] = kEqual;
+      }
+      const std::uint8_t side = state == kBefore ? before : state == kIn ? kEqual : after;
+      sides[record.position] = side | (Overflows(record.name) ? kTooLarge : 0);
+      if (state == kBefore) members.push_back(record.position);
+    });
+    std::int64_t exchangedLeft = -1, exchangedRight = -1;
+    auto at = [&](std::int64_t k) {
+      return k == exchangedLeft ? exchangedRight : k == exchangedRight ? exchangedLeft : k;
+    };
+    std::uint64_t failed = n;
+    auto compare = [&](std::int64_t k) {
+      const auto name = static_cast<std::uint64_t>(at(k));
+      if (sides[name] & kTooLarge)
+        failed = name;  // the scanned name is checked first
+      else if (sides[pivot] & kTooLarge)
+        failed = pivot;
+      const std::uint8_t side = sides[name] & 3;
+      return side == kLess ? -1 : side == kEqual ? 0 : 1;
+    };
+    std::int64_t i = 0;
+    auto j = static_cast<std::int64_t>(n) - 1;
+    do {
+      while (compare(i) < 0 && failed == n) ++i;
+      if (failed != n) break;
+      while (compare(j) > 0 && failed == n) --j;
+      if (failed != n) break;
+      if (i <= j) {
+        exchangedLeft = i;
+        exchangedRight = j;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (failed == n) throw Exception("a number too large was not met by the sort");
+    std::optional<EConvertError> found;
+    Merge(runs, [&](const Record& record) {
+      if (record.position != failed || found) return;
+      try {
+        CompareNames(record.name, record.name);
+      } catch (const EConvertError& error) {
+        found = error;
+      }
+    });
+    if (!found) throw Exception("a number too large was not met by the sort");
+    throw LocatedConvertError(PlaceOfPosition(reader_.Starts(), failed), *found);
+  }
+
+  void WriteExact(const std::vector<Run*>& runs) {
+    const std::uint64_t n = reader_.Count();
+    const std::uint64_t need = n * kTieBytesPerName;
+    const bool tooMany = n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    if (tooMany || need > MemoryAllowance()) {
+      throw TieMemoryError("the exact order of equal names needs " +
+                           std::to_string((need + (1 << 20) - 1) >> 20) + " MiB of memory for " +
+                           std::to_string(n) + " names" +
+                           (tooMany ? " (at most 2147483647 names)" : ", more than can be had") +
+                           "; --stable sorts at any size");
+    }
+    std::vector<std::uint32_t> ranks;
+    try {
+      ranks.resize(n);
+    } catch (const std::bad_alloc&) {
+      throw TieMemoryError("the exact order of equal names needs " + std::to_string(need >> 20) +
+                           " MiB of memory for " + std::to_string(n) +
+                           " names, more than can be had; --stable sorts at any size");
+    }
+    // The merged names with their ranks, and whether a group holds names of
+    // different bytes: only then does the quicksort's order among them show.
+    Run merged = NewRun();
+    bool distinct = false;
+    std::uint32_t groups = 0;
+    {
+      RunWriter writer(merged.file, merged.folder, plan_.compress);
+      HeldRecord group;
+      Merge(runs, [&](const Record& record) {
+        if (!group.held || order_.Compare(group.View(), record) != 0) {
+          group.Hold(record);
+          ++groups;
+        } else if (record.name != group.name) {
+          distinct = true;
+        }
+        ranks[record.position] = groups - 1;
+        writer.Add({}, record.name, record.position);
+      });
+      writer.Finish();
+    }
+    for (Run* run : runs) run->file.Remove();
+    // The ranks count up in the names' order, which -r merged downwards.
+    if (plan_.reverse) {
+      for (std::uint32_t& rank : ranks) rank = groups - 1 - rank;
+    }
+
+    RunReader reader(merged.file, merged.folder, plan_.compress, 1 << 20);
+    if (!distinct) {
+      // Every group holds one text: the merged order's bytes are the sort's,
+      // and names of equal bytes are one group.
+      std::vector<std::uint32_t>().swap(ranks);
+      NameWriter writer(plan_.output, plan_.lineEnd);
+      std::string before;
+      bool any = false;
+      while (reader.Next()) {
+        const Record& record = reader.Current();
+        if (plan_.unique) {
+          if (any && record.name == before) continue;
+          before.assign(record.name);
+          any = true;
+        }
+        writer.Add(record.name);
+      }
+      writer.Finish();
+      return;
+    }
+    // The quicksort's order; the ranks end up sorted, so that group g holds
+    // the run of g's among them, and the merged names come group by group.
+    const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, plan_.threads);
+    NameWriter writer(plan_.output, plan_.lineEnd);
+    // A group is held as its stretches of equal bytes, by the position each
+    // starts at (the merge gives a group's names by position).
+    std::string texts;
+    struct Stretch {
+      std::uint64_t position;
+      std::size_t begin;
+      std::size_t size;
+    };
+    std::vector<Stretch> stretches;
+    auto textOf = [&](std::uint32_t position) {
+      const auto after = std::upper_bound(
+          stretches.begin(), stretches.end(), position,
+          [](std::uint64_t at, const Stretch& stretch) { return at < stretch.position; });
+      const Stretch& stretch = *(after - 1);
+      return std::string_view(texts).substr(stretch.begin, stretch.size);
+    };
+    // Output position `done` on: from the order's start, or its end with -r.
+    std::uint64_t done = 0;
+    while (done < n) {
+      const std::uint64_t at = plan_.reverse ? n - 1 - done : done;
+      const std::uint32_t group = ranks[at];
+      std::uint64_t members = 0;
+      if (plan_.reverse) {
+        while (members <= at && ranks[at - members] == group) ++members;
+      } else {
+        while (at + members < n && ranks[at + members] == group) ++members;
+      }
+      texts.clear();
+      stretches.clear();
+      for (std::uint64_t k = 0; k < members; ++k) {
+        if (!reader.Next())
+          throw TemporaryFileError("a temporary file in " + merged.folder + " was cut short");
+        const Record& record = reader.Current();
+        if (stretches.empty() ||
+            std::string_view(texts).substr(stretches.back().begin) != record.name) {
+          stretches.push_back({record.position, texts.size(), record.name.size()});
+          texts.append(record.name);
+        }
+      }
+      // -u keeps the group's first name in the input, which the merge gives
+      // first.
+      if (plan_.unique) {
+        writer.Add(std::string_view(texts).substr(0, stretches.front().size));
+      } else {
+        for (std::uint64_t k = 0; k < members; ++k) {
+          writer.Add(textOf(order[plan_.reverse ? at - k : at + k]));
+        }
+      }
+      done += members;
+    }
+    writer.Finish();
+  }
+
+  const ExternalPlan& plan_;
+  ChunkReader& reader_;
+  RecordOrder order_;
+  unsigned batch_ = 2;
+  std::deque<Run> runs_;
+  std::size_t next_ = 0;  // the folder of the next run, in turn
+  bool overflow_ = false;
+};
+
+}  // namespace
+
+void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first) {
+  ExternalSort sort(plan, reader);
+  sort.Sort(first);
+}
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,51 @@
+// Sorting input larger than the memory budget: chunks sorted in memory by the
+// library's sorts and written as runs to temporary files, merged a batch at a
+// time, and the last merge written out. The bytes written are those the sort
+// of the whole input in memory writes:
+//  - with --stable, the runs are merged by the names' order and then by input
+//    position, which is that sort's order;
+//  - without it, the list's quicksort decides the order among equal names,
+//    which needs the whole list: each name's rank (its group's number in the
+//    merged order) is kept in memory by input position, the quicksort's
+//    steps are replayed on the ranks, and a last pass over the merged names
+//    writes each group in the order they give;
+//  - a number too large in the natural order is reported as that sort
+//    reports it: the one its first partition pass meets first, found from
+//    each name's side of the pivot.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "name_chunks.h"
+#include "name_output.h"
+#include "vesmarin/collation.h"
+#include "vesmarin/name_compare.h"
+
+namespace vesmarin::cli {
+
+struct ExternalPlan {
+  const Collation* collation = nullptr;  // none: the natural order
+  NumberLimit numbers = NumberLimit::kInt32;
+  bool reverse = false;
+  bool stable = false;
+  bool unique = false;
+  Separator separator = Separator::kLineEnd;
+  LineEnd lineEnd = LineEnd::kLf;
+  std::optional<std::string> output;  // -o FILE
+  unsigned threads = 1;
+  std::uint64_t budget = 0;
+  std::vector<std::string> folders;  // used in turn
+  unsigned batch = 16;
+  std::string compress;  // the compress program, or none
+};
+
+// Sorts what `reader` reads on, `first` holding its first chunk, and writes
+// the names. Throws EConvertError with the name's place, InputError,
+// TemporaryFileError, CompressError, TieMemoryError (before anything is
+// written) and OutputError.
+void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first);
+
+}  // namespace vesmarin::cli

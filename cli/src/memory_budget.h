@@ -1,0 +1,48 @@
+// How much memory the tool may hold (-S), and how many threads it starts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesmarin::cli {
+
+// The least budget the tool works with; a smaller -S is raised to it.
+inline constexpr std::uint64_t kMinimumBudget = 16 << 10;
+
+// The bytes that -S SIZE names: a number with an optional suffix, b (bytes),
+// K, M, G, T, P, E (powers of 1024; k, m, g, t also), % (of the physical
+// memory); K when there is none. Throws UsageError "invalid -S argument
+// 'SIZE'", "invalid suffix in -S argument 'SIZE'" or "-S argument 'SIZE' too
+// large".
+std::uint64_t ParseBufferSize(const std::string& size);
+
+// The budget without -S: half the memory available now, within half of what
+// RLIMIT_AS, RLIMIT_DATA and RLIMIT_RSS leave the process, and no larger than
+// sorting `files` in memory needs when every one is a regular file.
+std::uint64_t DefaultBufferSize(const std::vector<std::string>& files);
+
+// The bytes left to read in `files` when every one is a regular file (none:
+// standard input); nothing when one is not.
+std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& files);
+
+// The memory sorting `bytes` of names in memory takes, about: the text and
+// what each name costs beside it (its view, key and place in the order).
+std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, bool collation);
+
+// The memory the process may still take: what is available on the machine,
+// within what RLIMIT_AS and RLIMIT_DATA leave beyond the present use.
+std::uint64_t MemoryAllowance();
+
+// The threads to start, `wanted` at most: fewer where the address-space
+// limit leaves too little room for their stacks beside `budget`. Also caps
+// malloc's per-thread arenas, each of which reserves address space of its
+// own.
+unsigned ThreadsWithin(unsigned wanted, std::uint64_t budget);
+
+// The descriptors the process may still open (RLIMIT_NOFILE less those
+// open), or a large number where there is no such limit.
+unsigned DescriptorsLeft();
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,142 @@
+#include "name_chunks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "cli_errors.h"
+#include "memory_budget.h"
+
+namespace vesmarin::cli {
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 20;
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
+                   std::strerror(error));
+}
+
+// Where a chunk may end within `text`: after its last LF (NUL with -z), or
+// after its last CR that is not its last byte (a CR LF may be cut in two
+// otherwise). 0 when there is no such place.
+std::size_t CutPoint(std::string_view text, Separator separator) {
+  const std::size_t end = text.find_last_of(separator == Separator::kNul ? '\0' : '\n');
+  if (end != std::string_view::npos) return end + 1;
+  if (separator == Separator::kNul || text.size() < 2) return 0;
+  const std::size_t cr = text.substr(0, text.size() - 1).find_last_of('\r');
+  return cr != std::string_view::npos ? cr + 1 : 0;
+}
+
+}  // namespace
+
+ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator)
+    : paths_(paths.empty() ? std::vector<std::string>{"-"} : std::move(paths)),
+      separator_(separator) {}
+
+bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads) {
+  chunk.names.reset();
+  chunk.input.bytes.Clear();
+  chunk.input.files.clear();
+  chunk.firstPosition = count_;
+  TextBuffer& bytes = chunk.input.bytes;
+  const char cut = separator_ == Separator::kNul ? '\0' : '\n';
+  std::uint64_t ends = 0;  // separators read: about the names
+  // The piece of the file being read that the last chunk left.
+  bool continued = false;
+  if (file_) {
+    continued = true;
+    chunk.input.files.push_back({paths_[next_ - 1], 0, carry_.size(), line_});
+    std::memcpy(bytes.Room(carry_.size() + 1), carry_.data(), carry_.size());
+    bytes.Commit(carry_.size());
+    ends = static_cast<std::uint64_t>(std::count(carry_.begin(), carry_.end(), cut));
+    carry_.clear();
+  }
+  // Whether the chunk is full, bytes from `before` on being new (with `endsBefore`
+  // separators before them): then it ends where the budget is reached, after
+  // the last whole name before that place, or after the first name that
+  // reaches past it, and the rest is carried over.
+  auto full = [&](std::size_t before, std::uint64_t endsBefore) {
+    if (InMemoryNeed(bytes.Size(), ends, collation) < budget) return false;
+    InputFile& piece = chunk.input.files.back();
+    const std::string_view text = chunk.input.Text();
+    std::size_t reached = before;
+    for (std::uint64_t seen = endsBefore;
+         reached < text.size() && InMemoryNeed(reached, seen, collation) < budget; ++reached) {
+      if (text[reached] == cut) ++seen;
+    }
+    std::size_t at =
+        piece.begin + CutPoint(text.substr(piece.begin, reached - piece.begin), separator_);
+    if (at == piece.begin) at = piece.begin + CutPoint(text.substr(piece.begin), separator_);
+    if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) return false;
+    carry_.assign(text.substr(at));
+    bytes.Truncate(at);
+    piece.end = at;
+    return true;
+  };
+  for (bool done = continued && full(0, 0); !done;) {
+    if (!file_) {
+      if (next_ >= paths_.size()) break;
+      const std::string& path = paths_[next_++];
+      file_ = std::make_unique<system::ReadableFile>(path);
+      if (!file_->IsOpen()) Fail(path, errno);
+      chunk.input.files.push_back({path, bytes.Size(), bytes.Size(), 1});
+    }
+    InputFile& piece = chunk.input.files.back();
+    char* room = bytes.Room(kReadSize);
+    const std::int64_t got = system::ReadSome(file_->Fd(), room, bytes.RoomLeft());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(piece.name, errno);
+    }
+    if (got == 0) {
+      file_.reset();
+      continue;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (separator_ == Separator::kLineEnd) {
+      if (const void* nul = std::memchr(room, '\0', size)) {
+        bytes.Commit(static_cast<std::size_t>(static_cast<const char*>(nul) - room));
+        const std::string_view text = chunk.input.Text().substr(piece.begin);
+        throw InputError(
+            piece.name + ":" +
+            std::to_string(piece.firstLine - 1 + LineOf(text, text.size(), separator_)) +
+            ": a NUL byte in a name (use -z for NUL-separated names)");
+      }
+    }
+    const std::size_t before = bytes.Size();
+    const std::uint64_t endsBefore = ends;
+    ends += static_cast<std::uint64_t>(std::count(room, room + size, cut));
+    bytes.Commit(size);
+    piece.end = bytes.Size();
+    done = full(before, endsBefore);
+  }
+  if (bytes.Size() == 0 && Done()) return false;
+  chunk.names.emplace(SplitNames(chunk.input, separator_, threads));
+  // Where the files start among all names, and the line the next piece of
+  // the open file starts with.
+  const std::span<const std::string_view> names = chunk.names->View();
+  const char* const base = chunk.input.Text().data();
+  std::size_t k = 0;
+  for (std::size_t f = 0; f < chunk.input.files.size(); ++f) {
+    const InputFile& piece = chunk.input.files[f];
+    const std::size_t first = k;
+    while (k < names.size() && static_cast<std::size_t>(names[k].data() - base) < piece.end) ++k;
+    if (f > 0 || !continued) starts_.push_back({piece.name, count_ + first});
+    line_ = piece.firstLine + (k - first);
+  }
+  count_ += names.size();
+  return true;
+}
+
+std::string PlaceOfPosition(const std::vector<FileStart>& starts, std::uint64_t position) {
+  const auto after = std::upper_bound(
+      starts.begin(), starts.end(), position,
+      [](std::uint64_t at, const FileStart& start) { return at < start.position; });
+  if (after == starts.begin()) return "-";
+  const FileStart& start = *(after - 1);
+  return start.name + ":" + std::to_string(position - start.position + 1);
+}
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,65 @@
+// The input read in chunks of whole names that each fit a memory budget, for
+// input too large to sort at once: the files one after another, a pipe the
+// same as a file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "name_input.h"
+#include "system_io.h"
+
+namespace vesmarin::cli {
+
+// Where one input file's names start among all names, from 0.
+struct FileStart {
+  std::string name;
+  std::uint64_t position;
+};
+
+// One chunk: its bytes, a view of each of its names, and the position of its
+// first name among all names.
+struct NameChunk {
+  InputText input;
+  std::optional<NameViews> names;
+  std::uint64_t firstPosition = 0;
+};
+
+class ChunkReader {
+ public:
+  ChunkReader(std::vector<std::string> paths, Separator separator);
+
+  // Fills `chunk` with the next whole names: as many as InMemoryNeed counts
+  // within `budget`, and at least one. A name cut by the budget goes to the
+  // next chunk. Returns false, `chunk` left empty, once every name has been
+  // read. Throws InputError as ReadInputs does, the line counted in the whole
+  // file.
+  bool Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads);
+
+  // Whether every input has been read to its end.
+  bool Done() const noexcept { return next_ >= paths_.size() && !file_ && carry_.empty(); }
+
+  // The names handed out so far.
+  std::uint64_t Count() const noexcept { return count_; }
+
+  // Where each file read so far starts.
+  const std::vector<FileStart>& Starts() const noexcept { return starts_; }
+
+ private:
+  std::vector<std::string> paths_;
+  Separator separator_;
+  std::size_t next_ = 0;                        // the next file to open
+  std::unique_ptr<system::ReadableFile> file_;  // the file being read
+  std::string carry_;                           // the start of a name cut by the last chunk
+  std::size_t line_ = 1;                        // the line the carried bytes start
+  std::uint64_t count_ = 0;
+  std::vector<FileStart> starts_;
+};
+
+// "FILE:LINE" of the name at `position` among all names.
+std::string PlaceOfPosition(const std::vector<FileStart>& starts, std::uint64_t position);
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,58 @@
+#include "order_check.h"
+
+#include <cstdio>
+
+#include "cli_errors.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/name_compare.h"
+
+namespace vesmarin::cli {
+
+bool RaisesConvertError(std::string_view name) {
+  try {
+    CompareNames(name, name);
+  } catch (const EConvertError&) {
+    return true;
+  }
+  return false;
+}
+
+bool OrderCheck::Continue(const InputText& input, std::span<const std::string_view> names) {
+  if (names.empty()) return true;
+  // One step: the name before (its text and a way to its place) and the next.
+  auto step = [&](std::string_view before, auto placeBefore, std::string_view next) {
+    int order = 0;
+    try {
+      order = compare_(before, next);
+    } catch (const EConvertError& error) {
+      const std::string place =
+          RaisesConvertError(before) ? placeBefore() : PlaceOf(input, next, separator_);
+      throw LocatedConvertError(place, error);
+    }
+    if (reverse_) order = -order;
+    if (order > 0 || (unique_ && order == 0)) {
+      if (diagnose_) {
+        const std::string line = "vesmarin-sort: " + PlaceOf(input, next, separator_) +
+                                 ": disorder: " + std::string(next) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+      }
+      return false;
+    }
+    return true;
+  };
+  if (any_ && !step(
+                  last_, [this] { return lastPlace_; }, names[0]))
+    return false;
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    if (!step(
+            names[k - 1], [&] { return PlaceOf(input, names[k - 1], separator_); }, names[k])) {
+      return false;
+    }
+  }
+  any_ = true;
+  last_ = names.back();
+  lastPlace_ = PlaceOf(input, names.back(), separator_);
+  return true;
+}
+
+}  // namespace vesmarin::cli

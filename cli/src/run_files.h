@@ -1,0 +1,96 @@
+// Sorted runs in temporary files: records of a name, its sort key (the
+// collation's, or the natural order's of vesmarin/sort_key.h) and its position among all names
+// of the input, written and read back through buffers, and through the
+// compress program where one is named.
+//
+// A record: the key's length and the name's length (4 bytes each), the
+// position (8 bytes), all in the machine's byte order, then the key's bytes
+// and the name's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compress_program.h"
+#include "temporary_files.h"
+
+namespace vesmarin::cli {
+
+struct Record {
+  std::string_view key;
+  std::string_view name;
+  std::uint64_t position = 0;
+};
+
+// Appends one record to `bytes`.
+void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
+                  std::uint64_t position);
+
+// Something records are read from in order: a run, or an input file (-m).
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // Moves to the next record; false at the end. The record before is no
+  // longer valid.
+  virtual bool Next() = 0;
+  const Record& Current() const noexcept { return current_; }
+
+ protected:
+  Record current_;
+};
+
+// Writes records into a new temporary file in `folder`. Throws
+// TemporaryFileError "cannot create a temporary file in FOLDER: reason" when
+// the file cannot be made or written (a full disk, a file-size limit), and
+// CompressError when the compress program fails.
+class RunWriter {
+ public:
+  RunWriter(TemporaryFile& file, const std::string& folder, const std::string& compress);
+  ~RunWriter();
+  RunWriter(const RunWriter&) = delete;
+  RunWriter& operator=(const RunWriter&) = delete;
+
+  void Add(std::string_view key, std::string_view name, std::uint64_t position);
+  // Appends records already laid out by AppendRecord.
+  void AddRecords(std::string_view records);
+  // Writes what is buffered, ends the compress program and closes the file.
+  void Finish();
+
+ private:
+  void Write(std::string_view bytes);
+
+  TemporaryFile& file_;
+  std::string folder_;
+  CompressProcess process_;
+  int fd_ = -1;  // the file, or the pipe to the compress program
+  std::string buffer_;
+};
+
+// Reads the records of a run written by RunWriter.
+class RunReader : public RecordSource {
+ public:
+  RunReader(const TemporaryFile& file, const std::string& folder, const std::string& compress,
+            std::size_t bufferSize);
+  ~RunReader() override;
+  RunReader(const RunReader&) = delete;
+  RunReader& operator=(const RunReader&) = delete;
+
+  bool Next() override;
+
+ private:
+  // Makes `bytes` bytes available from `begin_` on; false at the end.
+  bool Fill(std::size_t bytes);
+
+  std::string folder_;
+  CompressProcess process_;
+  int fd_ = -1;    // the file, or the pipe from the compress program
+  int file_ = -1;  // the file when a compress program reads it
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace vesmarin::cli

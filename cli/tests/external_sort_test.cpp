@@ -1,0 +1,387 @@
+// vesmarin-sort beyond its memory budget, as a process: a budget of a few KiB
+// and merges of two runs at a time give the bytes, exit code and message of
+// the run without a budget, over a table of inputs and options; the
+// temporary folder is left empty after success, after every error and after
+// the signals that end the tool mid-merge; the folder's failures, the
+// compress program's, and the memory the exact order of ties needs.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "name_generator.h"
+#include "tool_process.h"
+
+extern char** environ;
+
+namespace vesmarin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing::RunTool;
+using testing::ToolRun;
+
+const std::string kTool = VESMARIN_SORT_PATH;
+const std::vector<std::string> kTiny = {"-S", "4K", "--batch-size=2"};
+
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/vesmarin-external-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~Folder() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << text;
+    return path_ + "/" + name;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+// Names that tie in many ways: letter case, leading zeros, equal bytes.
+std::string Ties(std::size_t count) {
+  static const char* const kPrefixes[] = {"a", "A", "img_", "IMG_", "", "b.", "B."};
+  static const char* const kNumbers[] = {"", "1", "01", "001", "7", "10", "2"};
+  static const char* const kSuffixes[] = {"", ".gif", ".GIF", "x", "X"};
+  std::string text;
+  std::uint64_t state = 12345;
+  for (std::size_t k = 0; k < count; ++k) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    text += kPrefixes[(state >> 33) % 7];
+    text += kNumbers[(state >> 40) % 7];
+    text += kSuffixes[(state >> 50) % 5];
+    text += '\n';
+  }
+  return text;
+}
+
+struct Shape {
+  const char* label;
+  std::string text;
+};
+
+const Shape kShapes[] = {
+    {"Realistic", vesmarin::testing::JoinLines(vesmarin::testing::GenerateNames(3000, 7))},
+    {"Ties", Ties(4000)},
+    {"CrLfAndLoneCr", "b10\r\na2\rA02\r\n\r\nx\n\rB10\r" + Ties(800)},
+    {"LongerThanTheBudget", std::string(9000, 'q') + "\n" + Ties(500) + std::string(5000, 'Q')},
+    {"SortedAlready", "a1\na2\na3\nA3\nb\nB\nc10\n"s + std::string(3000, 'z') + "\n"},
+    {"NumberTooLarge", Ties(1500) + "A2147483648.gif\n" + Ties(1500) + "b99999999999\n"},
+};
+
+struct OptionSet {
+  const char* label;
+  std::vector<std::string> options;
+};
+
+const OptionSet kOptionSets[] = {
+    {"Default", {}},
+    {"Stable", {"-s"}},
+    {"Reverse", {"-r"}},
+    {"ReverseStable", {"-r", "-s"}},
+    {"Unique", {"-u"}},
+    {"ReverseUnique", {"-r", "-u"}},
+    {"AnyLength", {"--any-length"}},
+    {"Collation", {"--order=collation"}},
+    {"CollationReverseUnique", {"--order=collation", "-r", "-u"}},
+    {"CollationStable", {"--order=collation", "-s"}},
+    {"ZeroTerminated", {"-z"}},
+    {"CrLf", {"--crlf", "--any-length"}},
+    {"Check", {"-c"}},
+    {"CheckQuiet", {"-C", "-u"}},
+    {"Merge", {"-m"}},
+    {"OneThread", {"--parallel=1"}},
+};
+
+class BudgetTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
+
+// The input on standard input and as two files (one of them empty), with
+// -o in the second case: the same bytes, message and exit code as without a
+// budget, and nothing left in the temporary folder.
+TEST_P(BudgetTest, GivesTheBytesOfTheUnboundedRun) {
+  const auto& [shape, set] = GetParam();
+  const Folder folder;
+  const Folder temporary;
+  const std::string file = folder.Write("names", shape.text);
+  const std::string empty = folder.Write("empty", "");
+  const std::vector<std::string> environment = {"LC_ALL=en_US.UTF-8"};
+  const ToolRun whole = RunTool(kTool, set.options, shape.text, environment);
+
+  std::vector<std::string> piped = set.options;
+  piped.insert(piped.end(), kTiny.begin(), kTiny.end());
+  piped.insert(piped.end(), {"-T", temporary.Path()});
+  const ToolRun runs = RunTool(kTool, piped, shape.text, environment);
+  EXPECT_EQ(runs.exitCode, whole.exitCode);
+  EXPECT_EQ(runs.err, whole.err);
+  EXPECT_TRUE(runs.out == whole.out) << "the output differs";
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+
+  const bool check = !set.options.empty() &&
+                     (set.options.front().starts_with("-c") || set.options.front() == "-C");
+  std::vector<std::string> files = set.options;
+  files.insert(files.end(), kTiny.begin(), kTiny.end());
+  files.insert(files.end(), {"-T", temporary.Path(), "-T", temporary.Path(), empty, file});
+  const std::string output = folder.Path() + "/out";
+  if (!check) files.insert(files.end(), {"-o", output});
+  const ToolRun named = RunTool(kTool, files, "", environment);
+  std::string expectedError = whole.err;
+  if (const std::size_t at = expectedError.find("-:"); at != std::string::npos) {
+    expectedError.replace(at, 1, file);
+  }
+  EXPECT_EQ(named.exitCode, whole.exitCode);
+  EXPECT_EQ(named.err, expectedError);
+  if (!check && whole.exitCode == 0) {
+    EXPECT_TRUE(ReadFile(output) == whole.out);
+  }
+  if (whole.exitCode != 0) {
+    EXPECT_FALSE(fs::exists(output));
+  }
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BudgetTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapes),
+                                            ::testing::ValuesIn(kOptionSets)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).label) +
+                                  std::get<1>(param.param).label;
+                         });
+
+// The same bytes at every budget, through a compress program too.
+TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytes) {
+  const Folder temporary;
+  const std::string text = Ties(20000);
+  const ToolRun whole = RunTool(kTool, {}, text, {});
+  ASSERT_EQ(whole.exitCode, 0);
+  for (const char* size : {"16K", "100K", "1M", "50%"}) {
+    for (const char* batch : {"2", "3", "16"}) {
+      const ToolRun run =
+          RunTool(kTool, {"-S", size, "--batch-size", batch, "-T", temporary.Path()}, text, {});
+      EXPECT_EQ(run.exitCode, 0) << size << " " << batch << run.err;
+      EXPECT_TRUE(run.out == whole.out) << size << " " << batch;
+    }
+  }
+  const ToolRun compressed =
+      RunTool(kTool, {"-S", "16K", "--compress-program=gzip", "-T", temporary.Path()}, text,
+              {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(compressed.exitCode, 0) << compressed.err;
+  EXPECT_TRUE(compressed.out == whole.out);
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+}
+
+struct FolderCase {
+  const char* label;
+  std::string folder;  // "@file": a regular file of the test's
+  std::string reason;
+};
+
+class TemporaryFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+// A folder where no temporary file can be made: one line naming it, exit 2,
+// nothing written, the -o target as it was.
+TEST_P(TemporaryFolderTest, IsOneLineAndNothingWritten) {
+  const FolderCase& c = GetParam();
+  const Folder folder;
+  const std::string target = folder.Write("target", "old\n");
+  const std::string where = c.folder == "@file" ? folder.Write("plain", "x") : c.folder;
+  if (c.folder == "/sys" && !fs::is_directory("/sys")) GTEST_SKIP() << "no /sys here";
+  const ToolRun run = RunTool(kTool, {"-S", "4K", "-T", where, "-o", target}, Ties(2000), {});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.starts_with("vesmarin-sort: cannot create a temporary file in " + where +
+                                  ": " + c.reason))
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(target), "old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TemporaryFolderTest,
+                         ::testing::Values(FolderCase{"Missing", "/nonexistent/vesmarin",
+                                                      "No such file or directory"},
+                                           FolderCase{"NotAFolder", "@file", "Not a directory"},
+                                           // sysfs refuses new files even to root.
+                                           FolderCase{"NotWritable", "/sys", ""}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// A full folder: a small tmpfs, where the test may mount one.
+TEST(TemporaryFolderTest, FullFolderIsOneLine) {
+  const Folder mount;
+  if (::mount("tmpfs", mount.Path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                 << "): the full folder is not tried";
+  }
+  const Folder folder;
+  const std::string target = folder.Write("target", "old\n");
+  const ToolRun run =
+      RunTool(kTool, {"-S", "64K", "-T", mount.Path(), "-o", target}, Ties(200000), {});
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(mount.Path())) left.push_back(entry.path());
+  ::umount(mount.Path().c_str());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "vesmarin-sort: cannot create a temporary file in " + mount.Path() +
+                         ": No space left on device\n");
+  EXPECT_EQ(ReadFile(target), "old\n");
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+struct CompressCase {
+  const char* label;
+  std::string script;  // the compress program's text; empty: a program that does not exist
+  std::string error;
+};
+
+class CompressProgramTest : public ::testing::TestWithParam<CompressCase> {};
+
+TEST_P(CompressProgramTest, FailureIsOneLineAndExitTwo) {
+  const CompressCase& c = GetParam();
+  const Folder folder;
+  const Folder temporary;
+  std::string program = folder.Path() + "/missing-zip";
+  if (!c.script.empty()) {
+    program = folder.Write("zip", "#!/bin/sh\n" + c.script);
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  const ToolRun run = RunTool(
+      kTool, {"-S", "4K", "-T", temporary.Path(), "--compress-program=" + program}, Ties(3000), {});
+  EXPECT_EQ(run.exitCode, 2);
+  std::string expected = c.error;
+  expected.replace(expected.find("PROG"), 4, program);
+  EXPECT_EQ(run.err, "vesmarin-sort: " + expected + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CompressProgramTest,
+    ::testing::Values(
+        CompressCase{"Missing", "",
+                     "cannot start compress program 'PROG': No such file or directory"},
+        CompressCase{"FailsCompressing", "cat > /dev/null; exit 3\n",
+                     "compress program 'PROG' failed (exit status 3)"},
+        CompressCase{"FailsDecompressing", "if [ \"$1\" = -d ]; then exit 4; fi\nexec cat\n",
+                     "compress program 'PROG -d' failed (exit status 4)"},
+        CompressCase{"DecompressesTooLittle",
+                     "if [ \"$1\" = -d ]; then head -c 10; exit 5; fi\nexec cat\n",
+                     "compress program 'PROG -d' failed (exit status 5)"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+// The caught signals, sent while the merge waits on the decompressing
+// program: the tool ends by the signal and leaves no temporary file.
+class MidMergeSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(MidMergeSignalTest, LeavesNoTemporaryFile) {
+  const Folder folder;
+  const Folder temporary;
+  const std::string marker = folder.Path() + "/merging";
+  const std::string program =
+      folder.Write("zip", "#!/bin/sh\nif [ \"$1\" = -d ]; then touch '" + marker +
+                              "'; exec sleep 600; fi\n"
+                              "exec cat\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string input = folder.Write("names", Ties(3000));
+  std::vector<std::string> words = {kTool,
+                                    "-S",
+                                    "4K",
+                                    "-T",
+                                    temporary.Path(),
+                                    "--compress-program=" + program,
+                                    "-o",
+                                    folder.Path() + "/out",
+                                    input};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  ASSERT_EQ(::posix_spawn(&child, kTool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  // The merge has started once the program is asked to decompress.
+  for (int k = 0; k < 60000 && !fs::exists(marker); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(fs::exists(marker));
+  EXPECT_NE(temporary.Entries(), std::vector<std::string>{});
+  ::kill(child, GetParam());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(folder.Path() + "/out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MidMergeSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+
+// Where the ranks of the exact tie order do not fit the address space left,
+// the sort stops before writing, says what it needs, and --stable sorts the
+// same input within the same limit.
+TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
+#ifdef VESMARIN_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+  const Folder folder;
+  const Folder temporary;
+  std::string text;
+  for (int k = 0; k < 3000000; ++k) text += k % 2 != 0 ? "a\n" : "A\n";
+  const std::string input = folder.Write("names", text);
+  const std::string target = folder.Write("target", "old\n");
+  auto limited = [&](const std::string& options) {
+    return RunTool("/bin/sh",
+                   {"-c", "ulimit -v 64000; exec '" + kTool + "' -S 1M --parallel=1 -T '" +
+                              temporary.Path() + "' " + options + " '" + input + "'"},
+                   "", {});
+  };
+  const ToolRun exact = limited("-o '" + target + "'");
+  EXPECT_EQ(exact.exitCode, 2);
+  EXPECT_EQ(exact.err,
+            "vesmarin-sort: the exact order of equal names needs 26 MiB of memory for 3000000 "
+            "names, more than can be had; --stable sorts at any size\n");
+  EXPECT_EQ(ReadFile(target), "old\n");
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+  const ToolRun stable = limited("-s");
+  EXPECT_EQ(stable.exitCode, 0) << stable.err;
+  EXPECT_EQ(stable.out.size(), text.size());
+  EXPECT_TRUE(stable.out.starts_with("A\na\nA\n"));
+#endif
+}
+
+}  // namespace
+}  // namespace vesmarin::cli

@@ -1,0 +1,57 @@
+# Every test of a build has a time limit below CTest's default of 1500 s and
+# runs in a locale of its own (LC_ALL in its environment), so that no test
+# depends on the shell's locale or can hang CI: reads the tests and their
+# properties from CTest (ctest --show-only=json-v1) and names each one that
+# lacks either.
+# Usage: cmake -DCTEST=CTEST-COMMAND -DBUILD=BUILD-DIR -P test_properties_test.cmake
+execute_process(COMMAND ${CTEST} --show-only=json-v1 --test-dir ${BUILD}
+                OUTPUT_VARIABLE json RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only=json-v1 failed (${status})")
+endif()
+string(JSON tests GET "${json}" tests)
+string(JSON count LENGTH "${tests}")
+if(count EQUAL 0)
+  message(FATAL_ERROR "CTest lists no tests in ${BUILD}")
+endif()
+
+set(faults "")
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON test GET "${tests}" ${index})
+  string(JSON name GET "${test}" name)
+  set(timeout "")
+  set(locale OFF)
+  string(JSON properties ERROR_VARIABLE none GET "${test}" properties)
+  if(none)
+    set(properties "[]")
+  endif()
+  string(JSON length LENGTH "${properties}")
+  if(length GREATER 0)
+    math(EXPR end "${length} - 1")
+    foreach(k RANGE ${end})
+      string(JSON property GET "${properties}" ${k} name)
+      if(property STREQUAL "TIMEOUT")
+        string(JSON timeout GET "${properties}" ${k} value)
+      elseif(property STREQUAL "ENVIRONMENT")
+        string(JSON environment GET "${properties}" ${k} value)
+        string(FIND "${environment}" "\"LC_ALL=" at)
+        if(at GREATER_EQUAL 0)
+          set(locale ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(timeout STREQUAL "" OR timeout LESS_EQUAL 0 OR timeout GREATER_EQUAL 1500)
+    string(APPEND faults "\n  ${name}: no time limit below 1500 s (TIMEOUT '${timeout}')")
+  endif()
+  if(NOT locale)
+    string(APPEND faults "\n  ${name}: no LC_ALL in its ENVIRONMENT")
+  endif()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Tests without the project's test properties "
+                      "(vesmarin_test_properties in cmake/TestProperties.cmake):${faults}")
+endif()
+message(STATUS "${count} tests, each with a time limit and LC_ALL")
