@@ -9,7 +9,7 @@ the sorted partitions to OUTPUT/part-00000.txt, part-00001.txt..., one name
 a line ending with LF. Their concatenation is what vesmarin-sort --stable
 writes for the same files. Without --scheduler it starts a cluster of worker
 processes on this machine (127.0.0.1, no dashboard) and closes it at the
-end. Progress shows in distributed's progress bar.
+end. Progress shows in distributed's progress bar, on standard output.
 
 Exit status: 0 done; 1 a first number above 2147483647 (without
 --any-length); 2 any other error. Nothing is written on an error: the parts
@@ -88,8 +88,8 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
     # then shuffles the same partitions.
     keyed = client.persist(keyed)
     if show_progress:
-        progress(keyed)
-        print(file=sys.stderr)
+        print(f"Reading and keying {len(paths)} files", file=sys.stderr)
+        progress(keyed)  # drawn on standard output, cleared when done
     ordered = sort_keyed(keyed, npartitions=npartitions or len(paths))
 
     parent = os.path.dirname(os.path.abspath(output))
@@ -99,8 +99,8 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
                   for k, part in enumerate(ordered.to_delayed())]
         futures = client.compute(writes)
         if show_progress:
+            print(f"Sorting and writing {len(writes)} parts", file=sys.stderr)
             progress(futures)
-            print(file=sys.stderr)
         count = sum(client.gather(futures))
         os.rename(staging, output)
     except BaseException:
