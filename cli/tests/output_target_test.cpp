@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -169,8 +170,8 @@ enum class User { kRoot, kNobody };
 
 struct TargetCase {
   const char* label;
-  // Makes the case in `folder` (as root); false when the file system cannot
-  // hold it (the test is then skipped).
+  // Makes the case in `folder` (as root); false when the file system or the
+  // system does not allow it (the test is then skipped).
   std::function<bool(const fs::path& folder)> setup;
   std::vector<std::string> arguments;  // after the program; DIR/ is the folder
   std::vector<std::string> watched;    // paths under the folder compared afterwards
@@ -285,6 +286,16 @@ const TargetCase kCases[] = {
      },
      {"-o", "/proc/self/fd/1", "DIR/in"},
      {"in"}},
+    // A file mounted over another cannot be renamed over.
+    {"BindMountedFile",
+     [](const fs::path& folder) {
+       WriteFile(folder / "source", kOld, 0644);
+       WriteFile(folder / "f", "", 0644);
+       return ::mount((folder / "source").c_str(), (folder / "f").c_str(), nullptr, MS_BIND,
+                      nullptr) == 0;
+     },
+     {"-o", "DIR/f", "DIR/f"},
+     {"f", "source"}},
     {"DevStdoutIntoAFile",
      [](const fs::path& folder) {
        WriteFile(folder / "in", kOld, 0644);
@@ -306,6 +317,8 @@ class OutputTargetTest : public ::testing::TestWithParam<TargetCase> {
     ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
   }
   void TearDown() override {
+    // A file mounted over another goes first (no error where none is).
+    for (const char* tool : {"gnu", "ours"}) ::umount2((root_ / tool / "f").c_str(), MNT_DETACH);
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
       if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0755);
     }
@@ -372,7 +385,9 @@ TEST_P(OutputTargetTest, LeavesWhatGnuSortLeaves) {
   const fs::path ours = root_ / "ours";
   for (const fs::path& folder : {gnu, ours}) {
     fs::create_directory(folder);
-    if (!c.setup(folder)) GTEST_SKIP() << "the file system of " << folder << " cannot hold it";
+    if (!c.setup(folder))
+      GTEST_SKIP() << "cannot be set up in " << folder
+                   << " (no xattrs or ACLs there, or no mount allowed)";
   }
   std::map<std::string, ino_t> before;
   std::map<std::string, ino_t> gnuBefore;

@@ -15,7 +15,8 @@ SELECT string_agg('[' || name || ']', '' ORDER BY vesmarin_collation_key(name), 
 SELECT string_agg(n, ' ' ORDER BY vesmarin_collation_key(n, 'sv_SE')),
        string_agg(n, ' ' ORDER BY vesmarin_collation_key(n, 'de_DE'))
   FROM (VALUES ('z'), ('å'), ('a')) AS v(n);
--- Format 1 bytes: A 00, one digit count, the digits, the suffix upper-cased.
+-- Format 1 bytes: A 00, the digit count, the digits two a byte, the suffix
+-- upper-cased.
 SELECT vesmarin_key('A10.gif'), vesmarin_key('abc0') = vesmarin_key('ABC000'),
        vesmarin_key(NULL) IS NULL, vesmarin_compare('A2', 'a10');
 -- Every function is immutable, parallel safe and strict but the versions.
