@@ -136,17 +136,23 @@ class KeysLikeTheTool(unittest.TestCase):
             b"": "00 00",
             b"ABC": "41 42 43 00 00",
             b"abc0": "41 42 43 00 00",
-            b"ABC1": "41 42 43 00 01 31",
-            b"A2.gif": "41 00 01 32 2E 47 49 46",
-            b"A10.gif": "41 00 02 31 30 2E 47 49 46",
+            b"ABC000": "41 42 43 00 00",
+            b"ABC1": "41 42 43 00 01 10",
+            b"ABCD": "41 42 43 44 00 00",
+            b"A2.gif": "41 00 01 20 2E 47 49 46",
+            b"A10.gif": "41 00 02 10 2E 47 49 46",
+            b"A1.10": "41 00 01 10 2E 31 30",
+            b"_a": "5F 41 00 00",
             b"a\0b": "41 01 01 42 00 00",
-            b"A1\xff": "41 00 01 31 FE FF",
+            b"A1\xff": "41 00 01 10 FE FF",
         }
         for name, key in table.items():
             with self.subTest(name=name):
                 self.assertEqual(vesmarin.natural_key(name), bytes.fromhex(key))
         self.assertEqual(vesmarin.natural_key(b"x2147483648", any_length=True),
-                         bytes.fromhex("58 00 0A") + b"2147483648")
+                         bytes.fromhex("58 00 0A 21 47 48 36 48"))
+        self.assertEqual(vesmarin.natural_key(b"a" + b"5" * 300, any_length=True),
+                         bytes.fromhex("41 00 F1 01 2C") + b"\x55" * 150)
         self.assertEqual(vesmarin.KEY_FORMAT, 1)
 
     def test_keys_and_keygen(self):
@@ -172,7 +178,9 @@ class KeysLikeTheTool(unittest.TestCase):
                 self.assertEqual(ordered["name"].tolist(), tool_sorted(names, "--stable"))
 
     def test_position_keys_rank_by_key_then_place(self):
-        names = SHAPES["ties"] + SHAPES["numbers"] + SHAPES["control bytes"]
+        # Keys that are leading parts of others, digits packed to a 00 byte.
+        names = SHAPES["ties"] + SHAPES["numbers"] + SHAPES["control bytes"] + [
+            b"A100", b"A100\x01", b"A100 ", b"A1000", b"A100", b"a", b"a\x01", b"A10", b"A100"]
         # Two parts whose names interleave in the order.
         first, second = names[::2], names[1::2]
         keyed = list(zip(vesmarin.position_keys(first, 0, 0), first)) + list(
