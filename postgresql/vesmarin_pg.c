@@ -37,10 +37,11 @@ static vesmarin_order* collation_order;
 static char collation_locale[128];
 
 static void fail(const vesmarin_error* error) {
-  ereport(ERROR, (errcode(error->code == VESMARIN_ERROR_NO_MEMORY ? ERRCODE_OUT_OF_MEMORY
-                          : error->code == VESMARIN_ERROR_NUMBER ? ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE
-                                                                 : ERRCODE_INTERNAL_ERROR),
-                  errmsg("vesmarin: %s", error->message)));
+  ereport(ERROR,
+          (errcode(error->code == VESMARIN_ERROR_NO_MEMORY ? ERRCODE_OUT_OF_MEMORY
+                   : error->code == VESMARIN_ERROR_NUMBER  ? ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE
+                                                           : ERRCODE_INTERNAL_ERROR),
+           errmsg("vesmarin: %s", error->message)));
 }
 
 static vesmarin_order* custom(unsigned flags) {
@@ -56,6 +57,9 @@ static vesmarin_order* custom(unsigned flags) {
 static vesmarin_order* collation(const text* locale) {
   const char* name = locale != NULL ? VARDATA_ANY(locale) : "";
   const size_t length = locale != NULL ? VARSIZE_ANY_EXHDR(locale) : 0;
+  char wanted[sizeof collation_locale];
+  vesmarin_error error;
+  vesmarin_order* order;
   if (length >= sizeof collation_locale || memchr(name, '\0', length) != NULL) {
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
                     errmsg("vesmarin: the locale name \"%.*s\" is not valid", (int)length, name)));
@@ -64,11 +68,9 @@ static vesmarin_order* collation(const text* locale) {
       memcmp(collation_locale, name, length) == 0) {
     return collation_order;
   }
-  char wanted[sizeof collation_locale];
   memcpy(wanted, name, length);
   wanted[length] = '\0';
-  vesmarin_error error;
-  vesmarin_order* order = vesmarin_collation_order(wanted, 0, &error);
+  order = vesmarin_collation_order(wanted, 0, &error);
   if (order == NULL) fail(&error);
   vesmarin_order_free(collation_order);
   collation_order = order;
@@ -150,6 +152,6 @@ Datum vesmarin_pg_collation_version(PG_FUNCTION_ARGS) {
 /* vesmarin_version() text: the library's version and key format. */
 Datum vesmarin_pg_version(PG_FUNCTION_ARGS) {
   (void)fcinfo;
-  PG_RETURN_TEXT_P(cstring_to_text(psprintf("vesmarin %s, key format %d", vesmarin_version(),
-                                            vesmarin_key_format())));
+  PG_RETURN_TEXT_P(cstring_to_text(
+      psprintf("vesmarin %s, key format %d", vesmarin_version(), vesmarin_key_format())));
 }

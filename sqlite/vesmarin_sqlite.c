@@ -44,7 +44,9 @@ static int collate(void* order, int a_length, const void* a, int b_length, const
   return result;
 }
 
-static void free_order(void* order) { vesmarin_order_free(order); }
+static void free_order(void* order) {
+  vesmarin_order_free(order);
+}
 
 /* The bytes of a TEXT or BLOB argument; NULL's are NULL. */
 static const char* name_of(sqlite3_value* value, size_t* length) {
@@ -182,7 +184,8 @@ static void load_collation(sqlite3_context* context, int argc, sqlite3_value** a
   }
 }
 
-__attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, char** message, const sqlite3_api_routines* api) {
+__attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, char** message,
+                                                                 const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   /* Each collation and function owns an order of its own, freed with it. */
   static const struct {
@@ -209,10 +212,17 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
     vesmarin_error error;
     vesmarin_order* order = NULL;
     switch (entries[k].order) {
-      case 0: order = vesmarin_custom_order(0, &error); break;
-      case 1: order = vesmarin_custom_order(VESMARIN_STRICT, &error); break;
-      case 2: order = vesmarin_collation_order("", 0, &error); break;
-      default: break;
+      case 0:
+        order = vesmarin_custom_order(0, &error);
+        break;
+      case 1:
+        order = vesmarin_custom_order(VESMARIN_STRICT, &error);
+        break;
+      case 2:
+        order = vesmarin_collation_order("", 0, &error);
+        break;
+      default:
+        break;
     }
     if (entries[k].order != 3 && order == NULL) {
       *message = sqlite3_mprintf("vesmarin: %s", error.message);
@@ -220,14 +230,13 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
     }
     int status;
     if (entries[k].arguments < 0) {
-      status = sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, order, collate,
-                                           free_order);
+      status =
+          sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, order, collate, free_order);
       if (status != SQLITE_OK) vesmarin_order_free(order);
     } else {
-      status = sqlite3_create_function_v2(db, entries[k].name, entries[k].arguments,
-                                          SQLITE_UTF8 | entries[k].flags, order,
-                                          entries[k].function, NULL, NULL,
-                                          order != NULL ? free_order : NULL);
+      status = sqlite3_create_function_v2(
+          db, entries[k].name, entries[k].arguments, SQLITE_UTF8 | entries[k].flags, order,
+          entries[k].function, NULL, NULL, order != NULL ? free_order : NULL);
     }
     if (status != SQLITE_OK) {
       *message = sqlite3_mprintf("vesmarin: cannot register %s", entries[k].name);

@@ -25,10 +25,10 @@ namespace {
 
 constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 // What a name costs in memory beside its bytes while it is sorted: its view
-// (16 bytes), its key (24-32), its place in the order and the ranks (8), and
-// the output's share; and, in the collation order, its collation key of about
-// three times its bytes.
-constexpr std::uint64_t kBytesPerName = 72;
+// (16 bytes), its key and the sort's copy of it (64), its place in the order
+// and its group's start (5), and the run's records being laid out; and, in
+// the collation order, its collation key of about three times its bytes.
+constexpr std::uint64_t kBytesPerName = 96;
 constexpr std::uint64_t kCollationKeyFactor = 3;
 // The address space a thread takes: its stack and a share of what it mallocs.
 constexpr std::uint64_t kThreadSpace = 16 << 20;
@@ -206,6 +206,9 @@ unsigned ThreadsWithin(unsigned wanted, std::uint64_t budget) {
   // Each arena reserves 64 MiB of address space and keeps what it frees: a
   // few serve the threads, one where the address space is limited.
   ::mallopt(M_ARENA_MAX, tight ? 1 : static_cast<int>(std::min(wanted, 8u)));
+  // Large blocks are mapped and given back when freed: a fixed threshold
+  // keeps malloc from raising it and keeping freed chunks and keys.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
   return wanted;
 }

@@ -67,7 +67,8 @@ constexpr std::array kOptionTable{
                .argument = Argument::kRequired,
                .valueName = "FILE",
                .help = "write to FILE, which may be an input, instead of\n"
-                       "standard output",
+                       "standard output; FILE keeps its links, owner,\n"
+                       "permissions and ACLs",
                .completes = Completes::kFiles,
                .apply =
                    [](Options& options, const char* value) {

@@ -133,7 +133,9 @@ Options ParseOptions(std::span<char* const> arguments) {
     throw UsageError("options '--crlf' and '--zero-terminated' are incompatible");
   }
   if (options.check != Check::kNone && options.output) {
-    throw UsageError("options '--check' and '--output' are incompatible");
+    // GNU sort's words: the check's letter, then o.
+    throw UsageError(std::string("options '-") + (options.check == Check::kQuiet ? 'C' : 'c') +
+                     "o' are incompatible");
   }
   // --print-key does not sort: the options that shape a sort's result have
   // nothing to act on.
@@ -143,8 +145,8 @@ Options ParseOptions(std::span<char* const> arguments) {
                                                      {options.stable, "--stable"},
                                                      {options.unique, "--unique"}};
     for (const auto& [given, name] : sortOnly) {
-      if (given) throw UsageError(std::string("options '--print-key' and '") + name +
-                                  "' are incompatible");
+      if (given)
+        throw UsageError(std::string("options '--print-key' and '") + name + "' are incompatible");
     }
   }
   return options;

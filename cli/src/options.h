@@ -23,13 +23,13 @@ struct Options {
   bool stable = false;  // names that compare equal keep their input order
   bool unique = false;
   bool zeroTerminated = false;
-  bool printKey = false;  // each name's sort key and the name, in input order, no sort
+  bool printKey = false;              // each name's sort key and the name, in input order, no sort
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
   std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
-  bool merge = false;                         // -m: the inputs are in order already
+  bool merge = false;                 // -m: the inputs are in order already
   std::optional<std::uint64_t> bufferSize;    // -S: the memory budget in bytes
   std::vector<std::string> temporaryFolders;  // -T, in the order given
   std::optional<unsigned> parallel;           // --parallel: at most this many threads

@@ -114,7 +114,7 @@ int CreateUnnamed(const std::string& folder, const std::string& path) {
   if (fd >= 0) return fd;
   // A file system without unnamed files: a named one, unlinked at once.
   TemporaryFile named;
-  if (const int error = named.Create(temporaries, kPrefix); error != 0) Fail(path, error);
+  named.CreateIn(temporaries, kPrefix);  // its error names the folder
   fd = ::dup(named.Fd());
   if (fd < 0) Fail(path, errno);
   return fd;

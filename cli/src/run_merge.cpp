@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vesmarin/name_compare.h"
-
 namespace vesmarin::cli {
 
 int RecordOrder::Compare(const Record& a, const Record& b) const {
-  int order = 0;
-  if (collation_) {
-    // Keys end with their only zero byte: the shorter length decides.
-    const std::size_t size = std::min(a.key.size(), b.key.size());
-    order = std::memcmp(a.key.data(), b.key.data(), size);
-    if (order == 0) order = a.key.size() < b.key.size() ? -1 : a.key.size() > b.key.size() ? 1 : 0;
-  } else {
-    order = CompareNames(a.name, b.name, NumberLimit::kAnyLength);
-  }
+  // Keys compare byte by byte, the shorter first where one leads the other.
+  const std::size_t size = std::min(a.key.size(), b.key.size());
+  int order = std::memcmp(a.key.data(), b.key.data(), size);
+  if (order == 0) order = a.key.size() < b.key.size() ? -1 : a.key.size() > b.key.size() ? 1 : 0;
   return reverse_ ? -order : order;
 }
 

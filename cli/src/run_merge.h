@@ -12,9 +12,9 @@ namespace vesmarin::cli {
 
 class RecordOrder {
  public:
-  // The collation order compares the records' keys byte by byte, the natural
-  // order their names with numbers of any length.
-  RecordOrder(bool collation, bool reverse) : collation_(collation), reverse_(reverse) {}
+  // Records compare by their keys, byte by byte: the collation's keys, or the
+  // natural order's (vesmarin/sort_key.h).
+  explicit RecordOrder(bool reverse) : reverse_(reverse) {}
 
   // The names' order alone: negative, 0 or positive.
   int Compare(const Record& a, const Record& b) const;
@@ -26,7 +26,6 @@ class RecordOrder {
   }
 
  private:
-  bool collation_;
   bool reverse_;
 };
 

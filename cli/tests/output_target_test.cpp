@@ -10,7 +10,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,11 +24,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,8 +170,8 @@ enum class User { kRoot, kNobody };
 
 struct TargetCase {
   const char* label;
-  // Makes the case in `folder` (as root); false when the file system cannot
-  // hold it (the test is then skipped).
+  // Makes the case in `folder` (as root); false when the file system or the
+  // system does not allow it (the test is then skipped).
   std::function<bool(const fs::path& folder)> setup;
   std::vector<std::string> arguments;  // after the program; DIR/ is the folder
   std::vector<std::string> watched;    // paths under the folder compared afterwards
@@ -281,6 +286,16 @@ const TargetCase kCases[] = {
      },
      {"-o", "/proc/self/fd/1", "DIR/in"},
      {"in"}},
+    // A file mounted over another cannot be renamed over.
+    {"BindMountedFile",
+     [](const fs::path& folder) {
+       WriteFile(folder / "source", kOld, 0644);
+       WriteFile(folder / "f", "", 0644);
+       return ::mount((folder / "source").c_str(), (folder / "f").c_str(), nullptr, MS_BIND,
+                      nullptr) == 0;
+     },
+     {"-o", "DIR/f", "DIR/f"},
+     {"f", "source"}},
     {"DevStdoutIntoAFile",
      [](const fs::path& folder) {
        WriteFile(folder / "in", kOld, 0644);
@@ -302,6 +317,8 @@ class OutputTargetTest : public ::testing::TestWithParam<TargetCase> {
     ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
   }
   void TearDown() override {
+    // A file mounted over another goes first (no error where none is).
+    for (const char* tool : {"gnu", "ours"}) ::umount2((root_ / tool / "f").c_str(), MNT_DETACH);
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
       if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0755);
     }
@@ -352,11 +369,25 @@ class OutputTargetTest : public ::testing::TestWithParam<TargetCase> {
 TEST_P(OutputTargetTest, LeavesWhatGnuSortLeaves) {
   const TargetCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "the cases give files to another user: run as root";
+  if (c.user == User::kNobody) {
+    // A build in a folder closed to other users (a home of mode 0700) keeps
+    // the tool from the unprivileged user.
+    const ToolRun probe =
+        RunTool("/usr/bin/setpriv",
+                {std::string("--reuid=") + kNobodyName, "--regid=" + std::to_string(NobodyGroup()),
+                 "--clear-groups", kTool, "--version"},
+                "", {"LC_ALL=C"});
+    if (probe.exitCode != 0) {
+      GTEST_SKIP() << kNobodyName << " cannot run " << kTool << ": " << probe.err;
+    }
+  }
   const fs::path gnu = root_ / "gnu";
   const fs::path ours = root_ / "ours";
   for (const fs::path& folder : {gnu, ours}) {
     fs::create_directory(folder);
-    if (!c.setup(folder)) GTEST_SKIP() << "the file system of " << folder << " cannot hold it";
+    if (!c.setup(folder))
+      GTEST_SKIP() << "cannot be set up in " << folder
+                   << " (no xattrs or ACLs there, or no mount allowed)";
   }
   std::map<std::string, ino_t> before;
   std::map<std::string, ino_t> gnuBefore;
@@ -459,6 +490,81 @@ TEST(OutputKill, ReplacedFileHoldsOldOrNewContent) {
   }
   RecordProperty("killed_before_the_end", killedEarly);
   fs::remove_all(folder);
+}
+
+// A folder of the test's own, removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string name = (fs::path(::testing::TempDir()) / "output_where_XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~Folder() { fs::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A reader that leaves a FIFO early ends the tool as a closed standard output
+// does: quietly, with status 0, the FIFO still a FIFO.
+TEST(OutputWhereItIs, FifoReaderGoneEndsQuietly) {
+  const Folder folder;
+  const fs::path fifo = folder.Path() / "fifo";
+  const fs::path input = folder.Path() / "in";
+  WriteFile(input, vesmarin::testing::JoinLines(vesmarin::testing::GenerateNames(200'000, 3)),
+            0644);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got(100, '\0');
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, got.data(), got.size()))));
+    ::close(fd);
+  });
+  const ToolRun run = RunTool(kTool, {"-o", fifo.string(), input.string()}, "", {"LC_ALL=C"});
+  reader.join();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(got.empty());
+  struct stat status {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A Unix socket is connected to, and its listener gets the names.
+TEST(OutputWhereItIs, SocketIsConnectedTo) {
+  const Folder folder;
+  const fs::path socketPath = folder.Path() / "sock";
+  const fs::path input = folder.Path() / "in";
+  WriteFile(input, kOld, 0644);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.string().size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string received;
+  std::thread server([&] {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(connection);
+  });
+  const ToolRun run = RunTool(kTool, {"-o", socketPath.string(), input.string()}, "", {"LC_ALL=C"});
+  if (run.exitCode != 0) ::shutdown(listener, SHUT_RDWR);  // the server waits no more
+  server.join();
+  ::close(listener);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(received, kSorted);
 }
 
 }  // namespace

@@ -356,6 +356,10 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--check=silent", "--check=diagnose-first"},
      .exitCode = 2,
      .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+    {.label = "CheckWithOutput",
+     .arguments = {"--check=quiet", "-o", "x"},
+     .exitCode = 2,
+     .err = "vesmarin-sort: options '-Co' are incompatible\n"s + kTry},
     {.label = "SameCheckTwice",
      .arguments = {"-C", "--check=quiet"},
      .input = "b\na\n",
@@ -439,12 +443,12 @@ INSTANTIATE_TEST_SUITE_P(OrderOptions, VesmarinSortTest, ::testing::ValuesIn(kOr
                          LabelName{});
 
 // --print-key: the natural order's keys worked out by hand from format 1
-// (text(prefix) 00 count digits text(suffix)), in input order.
+// (text(prefix) 00 count, digits two a byte, text(suffix)), in input order.
 const ToolCase kPrintKey[] = {
     {.label = "KeysInInputOrder",
      .arguments = {"--print-key"},
      .input = "A10.gif\r\na2.gif\n_x\n",
-     .out = "41000231302e474946\tA10.gif\n410001322e474946\ta2.gif\n5f580000\t_x\n"},
+     .out = "410002102e474946\tA10.gif\n410001202e474946\ta2.gif\n5f580000\t_x\n"},
     {.label = "TiesHaveEqualKeys",
      .arguments = {"--print-key"},
      .input = "ABC\nabc0\nABC000\n",
@@ -453,7 +457,7 @@ const ToolCase kPrintKey[] = {
      .arguments = {"--print-key", "-z"},
      .input = "a\x01\xff\0A1\n\0"s,
      .out = "410102feff0000\ta\x01\xff\0"s
-            "410001310a\tA1\n\0"s},
+            "410001100a\tA1\n\0"s},
     {.label = "CrLf",
      .arguments = {"--print-key", "--crlf"},
      .input = "b\n",
@@ -466,7 +470,7 @@ const ToolCase kPrintKey[] = {
     {.label = "AnyLengthKeysTheValue",
      .arguments = {"--print-key", "--any-length"},
      .input = "x2147483648\n",
-     .out = "58000a32313437343833363438\tx2147483648\n"},
+     .out = "58000a2147483648\tx2147483648\n"},
     {.label = "NotWithStable",
      .arguments = {"--print-key", "-s"},
      .exitCode = 2,

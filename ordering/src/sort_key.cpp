@@ -7,8 +7,9 @@
 // 00 after the prefix ends it below any byte of a longer prefix. `count` is
 // the number of significant digits (0 for the value 0 and for a name without
 // digits), one byte below F0, else F0 + k - 1 and its k bytes, highest first;
-// `digits` are those digits as ASCII. Equal counts leave the digits to rank
-// the values.
+// `digits` are those digits packed two a byte, the first in the high half
+// (an odd count's last byte has 0 in its low half), so that a key's hex
+// shows them. Equal counts leave the digits to rank the values.
 #include "vesmarin/sort_key.h"
 
 #include <string>
@@ -76,7 +77,13 @@ std::size_t WriteKey(std::string_view name, std::uint8_t* out, std::size_t room)
   std::size_t end = digits;
   while (end < name.size() && IsDigit(name[end])) ++end;
   key.PutCount(end - digits);
-  for (std::size_t k = digits; k < end; ++k) key.Put(static_cast<std::uint8_t>(name[k]));
+  // Two digits a byte, the first in the high half; an odd count's last
+  // digit has 0 in the low half.
+  for (std::size_t k = digits; k < end; k += 2) {
+    const auto high = static_cast<unsigned>(name[k] - '0');
+    const auto low = k + 1 < end ? static_cast<unsigned>(name[k + 1] - '0') : 0u;
+    key.Put(static_cast<std::uint8_t>(high << 4 | low));
+  }
   key.PutText(name.substr(end));
   return key.length;
 }

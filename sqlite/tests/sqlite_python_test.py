@@ -79,7 +79,7 @@ class SqliteExtensionTest(unittest.TestCase):
     def test_keys_are_blobs_of_format_one(self):
         rows = self.db.execute("SELECT vesmarin_key('A10.gif'), vesmarin_key(CAST(X'610062' AS TEXT)),"
                                " vesmarin_key(NULL)").fetchone()
-        self.assertEqual(rows, (b"A\x00\x0210.GIF", b"A\x01\x01B\x00\x00", None))
+        self.assertEqual(rows, (b"A\x00\x02\x10.GIF", b"A\x01\x01B\x00\x00", None))
 
     def test_errors_are_python_exceptions(self):
         with self.assertRaises(sqlite3.OperationalError):

@@ -97,9 +97,7 @@ TEST(CApiTest, TheOrdersRankAsDocumented) {
   EXPECT_EQ(Compare(custom.get(), "A2.gif", "A10.gif"), -1);
   EXPECT_EQ(Compare(custom.get(), "a01.gif", "A1.GIF"), 0);
   EXPECT_EQ(Compare(custom.get(), "x2147483648", "x10"), 1);
-  static constexpr char kKey[] =
-      "A\x00\x02"
-      "10.GIF";
+  static constexpr char kKey[] = "A\x00\x02\x10.GIF";
   EXPECT_EQ(Key(custom.get(), "A10.gif"), std::string(kKey, sizeof kKey - 1));
   const Order collation = Collation("en_US");
   EXPECT_EQ(Compare(collation.get(), "abc", "ABC"), 0);
