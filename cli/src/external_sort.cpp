@@ -34,6 +34,46 @@ constexpr std::uint64_t kTieBytesPerName = 9;
 struct Run {
   TemporaryFile file;
   std::string folder;
+  std::vector<Sample> samples;  // in the run's order
+  std::uint64_t size = 0;
+};
+
+// Where a range of the merged order starts or ends: a sampled record's key
+// and position.
+struct Bound {
+  std::string key;
+  std::uint64_t position = 0;
+
+  Record View() const { return {key, {}, position}; }
+};
+
+// One run's records from a sample on, those before `from` passed over, up to
+// `to` (none: to the end).
+class RangeSource : public RecordSource {
+ public:
+  RangeSource(const Run& run, std::size_t buffer, std::uint64_t offset, const Bound* from,
+              const Bound* to, const RecordOrder& order)
+      : reader_(run.file, run.folder, "", buffer, offset), from_(from), to_(to), order_(order) {}
+
+  bool Next() override {
+    while (reader_.Next()) {
+      const Record& record = reader_.Current();
+      if (from_ != nullptr) {
+        if (order_.Before(record, from_->View())) continue;
+        from_ = nullptr;
+      }
+      if (to_ != nullptr && !order_.Before(record, to_->View())) return false;
+      current_ = record;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  RunReader reader_;
+  const Bound* from_;
+  const Bound* to_;
+  const RecordOrder& order_;
 };
 
 // The names written one a line, to standard output or the -o file, which is
@@ -58,6 +98,18 @@ class NameWriter {
     buffer_.append(name);
     buffer_.append(end_);
   }
+
+  // Lines already ended.
+  void AddLines(std::string_view lines) {
+    if (buffer_.size() + lines.size() > kOutputBlock) Flush();
+    if (lines.size() > kOutputBlock) {
+      WriteAll(fd_, lines);
+    } else {
+      buffer_.append(lines);
+    }
+  }
+
+  std::string_view End() const noexcept { return end_; }
 
   void Finish() {
     Flush();
@@ -91,6 +143,21 @@ struct HeldRecord {
     held = true;
   }
 };
+
+// Calls at(position) for every record laid out in `records`.
+template <class At>
+void ForEachRecord(std::string_view records, const At& at) {
+  while (!records.empty()) {
+    std::uint32_t keySize = 0;
+    std::uint32_t nameSize = 0;
+    std::uint64_t position = 0;
+    std::memcpy(&keySize, records.data(), 4);
+    std::memcpy(&nameSize, records.data() + 4, 4);
+    std::memcpy(&position, records.data() + 8, 8);
+    at(position);
+    records.remove_prefix(16 + keySize + nameSize);
+  }
+}
 
 bool Overflows(std::string_view name) {
   try {
@@ -130,6 +197,8 @@ class ExternalSort {
         Merge(batch,
               [&](const Record& record) { writer.Add(record.key, record.name, record.position); });
         writer.Finish();
+        merged.samples = std::move(writer.Samples());
+        merged.size = writer.Size();
       }
       for (unsigned k = 0; k < batch_; ++k) runs_.pop_front();
       runs_.push_back(std::move(merged));
@@ -175,6 +244,7 @@ class ExternalSort {
     RunWriter writer(run.file, run.folder, plan_.compress);
     // The records laid out on every thread, a slice each, written in order.
     std::vector<std::string> slices(threads);
+    std::vector<std::vector<Sample>> samples(threads);
     std::vector<std::unique_ptr<Collation>> collations(threads);
     const std::size_t step = kRecordsPerSlice * threads;
     for (std::size_t first = 0; first < order.size(); first += step) {
@@ -182,6 +252,7 @@ class ExternalSort {
       RunSlices(threads, [&](unsigned slice) {
         std::string& bytes = slices[slice];
         bytes.clear();
+        samples[slice].clear();
         const std::size_t begin = first + (last - first) * slice / threads;
         const std::size_t end = first + (last - first) * (slice + 1) / threads;
         std::string key;
@@ -197,12 +268,19 @@ class ExternalSort {
             key.resize(
                 CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
+          if (k % kSampleEvery == 0) {
+            samples[slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
+          }
           AppendRecord(bytes, key, name, chunk.firstPosition + order[k]);
         }
       });
-      for (const std::string& bytes : slices) writer.AddRecords(bytes);
+      for (unsigned slice = 0; slice < threads; ++slice) {
+        writer.AddRecords(slices[slice], samples[slice]);
+      }
     }
     writer.Finish();
+    run.samples = std::move(writer.Samples());
+    run.size = writer.Size();
     runs_.push_back(std::move(run));
   }
 
@@ -260,16 +338,138 @@ class ExternalSort {
     MergeSources(sources, order_, sink);
   }
 
+  // The merged order cut into ranges of about `target` bytes of records, at
+  // sampled records: the bounds between them.
+  std::vector<Bound> PlanRanges(const std::vector<Run*>& runs, std::uint64_t target) const {
+    struct Weighed {
+      const Sample* sample;
+      std::uint64_t bytes;  // to the run's next sample
+    };
+    std::vector<Weighed> all;
+    std::uint64_t total = 0;
+    for (const Run* run : runs) {
+      for (std::size_t k = 0; k < run->samples.size(); ++k) {
+        const std::uint64_t next =
+            k + 1 < run->samples.size() ? run->samples[k + 1].offset : run->size;
+        all.push_back({&run->samples[k], next - run->samples[k].offset});
+        total += next - run->samples[k].offset;
+      }
+    }
+    std::sort(all.begin(), all.end(), [this](const Weighed& a, const Weighed& b) {
+      return order_.Before({a.sample->key, {}, a.sample->position},
+                           {b.sample->key, {}, b.sample->position});
+    });
+    std::vector<Bound> bounds;
+    std::uint64_t sum = 0;
+    for (const Weighed& weighed : all) {
+      if (sum >= target * (bounds.size() + 1) && total - sum >= target / 2) {
+        bounds.push_back({weighed.sample->key, weighed.sample->position});
+      }
+      sum += weighed.bytes;
+    }
+    return bounds;
+  }
+
+  // Where `run` holds the first record at or after `bound`, about: the offset
+  // of its last sample not after it.
+  std::uint64_t StartOf(const Run& run, const Bound& bound) const {
+    const auto after = std::upper_bound(run.samples.begin(), run.samples.end(), bound,
+                                        [this](const Bound& at, const Sample& s) {
+                                          return order_.Before(at.View(), {s.key, {}, s.position});
+                                        });
+    return after == run.samples.begin() ? 0 : (after - 1)->offset;
+  }
+
+  // The last merge on every thread: the merged order in ranges, a round of
+  // ranges at a time, each merged by work(slot, sources) into what its
+  // slot holds; then finish(slot) for each range of the round, in order, on
+  // this thread. Runs through a compress program cannot be read from the
+  // middle: they are merged as one range on this thread.
+  template <class Work, class Finish>
+  void MergeInRanges(const std::vector<Run*>& runs, std::uint64_t target, const Work& work,
+                     const Finish& finish) {
+    const unsigned threads = std::max(plan_.threads, 1u);
+    if (!plan_.compress.empty() || threads == 1) {
+      // Finished every so often, so that the slot holds little.
+      std::uint64_t count = 0;
+      Merge(runs, [&](const Record& record) {
+        work(0u, record);
+        if (++count % kSampleEvery == 0) finish(0u);
+      });
+      finish(0u);
+      return;
+    }
+    const std::vector<Bound> bounds = PlanRanges(runs, target);
+    const std::size_t ranges = bounds.size() + 1;
+    const std::size_t buffer = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(plan_.budget / (4 * threads * runs.size()), 16 << 10, 1 << 20));
+    for (std::size_t first = 0; first < ranges; first += threads) {
+      const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, ranges - first));
+      RunSlices(round, [&](unsigned slot) {
+        const std::size_t range = first + slot;
+        const Bound* from = range > 0 ? &bounds[range - 1] : nullptr;
+        const Bound* to = range < bounds.size() ? &bounds[range] : nullptr;
+        std::vector<std::unique_ptr<RangeSource>> readers;
+        std::vector<RecordSource*> sources;
+        for (const Run* run : runs) {
+          readers.push_back(std::make_unique<RangeSource>(
+              *run, buffer, from != nullptr ? StartOf(*run, *from) : 0, from, to, order_));
+          sources.push_back(readers.back().get());
+        }
+        MergeSources(sources, order_, [&](const Record& record) { work(slot, record); });
+      });
+      for (unsigned slot = 0; slot < round; ++slot) finish(slot);
+    }
+  }
+
+  // The bytes a range's output may take.
+  std::uint64_t RangeTarget() const {
+    return std::clamp<std::uint64_t>(plan_.budget / (3 * std::max(plan_.threads, 1u)), 16 << 10,
+                                     32 << 20);
+  }
+
   void WriteStable(const std::vector<Run*>& runs) {
     NameWriter writer(plan_.output, plan_.lineEnd);
-    HeldRecord before;
-    Merge(runs, [&](const Record& record) {
-      if (plan_.unique) {
-        if (before.held && order_.Compare(before.View(), record) == 0) return;
-        before.Hold(record);
-      }
-      writer.Add(record.name);
-    });
+    // What a range leaves: its lines, and with -u the keys of its first and
+    // last records and the length of its first line.
+    struct Slot {
+      std::string lines;
+      HeldRecord first;
+      HeldRecord last;
+      std::size_t firstLine = 0;
+    };
+    std::vector<Slot> slots(std::max(plan_.threads, 1u));
+    HeldRecord before;  // the last record of the ranges written
+    const std::string_view end = writer.End();
+    MergeInRanges(
+        runs, RangeTarget(),
+        [&](unsigned slot, const Record& record) {
+          Slot& at = slots[slot];
+          if (plan_.unique) {
+            if (at.last.held && order_.Compare(at.last.View(), record) == 0) return;
+            at.last.Hold(record);
+            if (!at.first.held) {
+              at.first.Hold(record);
+              at.firstLine = record.name.size() + end.size();
+            }
+          }
+          at.lines.append(record.name);
+          at.lines.append(end);
+        },
+        [&](unsigned slot) {
+          Slot& at = slots[slot];
+          std::string_view lines = at.lines;
+          if (plan_.unique && at.first.held) {
+            // A group cut by the ranges' bound shows once.
+            if (before.held && order_.Compare(before.View(), at.first.View()) == 0) {
+              lines.remove_prefix(at.firstLine);
+            }
+            before = at.last;
+          }
+          writer.AddLines(lines);
+          at.lines.clear();
+          at.first.held = at.last.held = false;
+        });
     writer.Finish();
   }
 
@@ -369,22 +569,53 @@ class ExternalSort {
     }
     // The merged names with their ranks, and whether a group holds names of
     // different bytes: only then does the quicksort's order among them show.
+    // A range numbers its groups from 0; the ranges, in order, add the
+    // groups before them, a group cut by a bound counting once.
     Run merged = NewRun();
     bool distinct = false;
     std::uint32_t groups = 0;
     {
       RunWriter writer(merged.file, merged.folder, plan_.compress);
-      HeldRecord group;
-      Merge(runs, [&](const Record& record) {
-        if (!group.held || order_.Compare(group.View(), record) != 0) {
-          group.Hold(record);
-          ++groups;
-        } else if (record.name != group.name) {
-          distinct = true;
-        }
-        ranks[record.position] = groups - 1;
-        writer.Add({}, record.name, record.position);
-      });
+      struct Slot {
+        std::string records;
+        std::uint32_t groups = 0;
+        bool distinct = false;
+        HeldRecord first;  // the first record of the range's first group, and of its last
+        HeldRecord last;
+      };
+      std::vector<Slot> slots(std::max(plan_.threads, 1u));
+      HeldRecord before;  // the first record of the last group of the ranges done
+      MergeInRanges(
+          runs, RangeTarget(),
+          [&](unsigned slot, const Record& record) {
+            Slot& at = slots[slot];
+            if (!at.last.held || order_.Compare(at.last.View(), record) != 0) {
+              at.last.Hold(record);
+              if (!at.first.held) at.first.Hold(record);
+              ++at.groups;
+            } else if (record.name != at.last.name) {
+              at.distinct = true;
+            }
+            ranks[record.position] = at.groups - 1;
+            AppendRecord(at.records, {}, record.name, record.position);
+          },
+          [&](unsigned slot) {
+            Slot& at = slots[slot];
+            if (!at.first.held) return;
+            const bool continues =
+                before.held && order_.Compare(before.View(), at.first.View()) == 0;
+            if (continues && before.name != at.first.name) distinct = true;
+            if (at.distinct) distinct = true;
+            const std::uint32_t base = groups - (continues ? 1 : 0);
+            ForEachRecord(at.records, [&](std::uint64_t position) { ranks[position] += base; });
+            groups = base + at.groups;
+            before = at.last;
+            writer.AddRecords(at.records, {});
+            at.records.clear();
+            at.groups = 0;
+            at.distinct = false;
+            at.first.held = at.last.held = false;
+          });
       writer.Finish();
     }
     for (Run* run : runs) run->file.Remove();

@@ -206,6 +206,9 @@ unsigned ThreadsWithin(unsigned wanted, std::uint64_t budget) {
   // Each arena reserves 64 MiB of address space and keeps what it frees: a
   // few serve the threads, one where the address space is limited.
   ::mallopt(M_ARENA_MAX, tight ? 1 : static_cast<int>(std::min(wanted, 8u)));
+  // Large blocks are mapped and given back when freed: a fixed threshold
+  // keeps malloc from raising it and keeping freed chunks and keys.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
   return wanted;
 }

@@ -75,14 +75,21 @@ void RunWriter::Write(std::string_view bytes) {
 }
 
 void RunWriter::Add(std::string_view key, std::string_view name, std::uint64_t position) {
+  if (count_++ % kSampleEvery == 0) samples_.push_back({std::string(key), position, size_});
+  const std::size_t before = buffer_.size();
   AppendRecord(buffer_, key, name, position);
+  size_ += buffer_.size() - before;
   if (buffer_.size() >= kWriteBuffer) {
     Write(buffer_);
     buffer_.clear();
   }
 }
 
-void RunWriter::AddRecords(std::string_view records) {
+void RunWriter::AddRecords(std::string_view records, const std::vector<Sample>& samples) {
+  for (const Sample& sample : samples) {
+    samples_.push_back({sample.key, sample.position, size_ + sample.offset});
+  }
+  size_ += records.size();
   if (buffer_.size() + records.size() > kWriteBuffer) {
     Write(buffer_);
     buffer_.clear();
@@ -108,10 +115,11 @@ void RunWriter::Finish() {
 }
 
 RunReader::RunReader(const TemporaryFile& file, const std::string& folder,
-                     const std::string& compress, std::size_t bufferSize)
+                     const std::string& compress, std::size_t bufferSize, std::uint64_t offset)
     : folder_(folder), buffer_(std::max<std::size_t>(bufferSize, kHeader)) {
   fd_ = file.OpenForReading();
   if (fd_ < 0) FailIn(folder_, errno);
+  if (offset > 0 && !system::Seek(fd_, static_cast<std::int64_t>(offset))) FailIn(folder_, errno);
   if (!compress.empty()) {
     file_ = fd_;
     fd_ = -1;

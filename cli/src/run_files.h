@@ -24,6 +24,17 @@ struct Record {
   std::uint64_t position = 0;
 };
 
+// A record of a run every so often, and where it starts in the run's file:
+// the places a merge may start reading the run from.
+struct Sample {
+  std::string key;
+  std::uint64_t position = 0;
+  std::uint64_t offset = 0;
+};
+
+// Records between two samples.
+inline constexpr std::uint64_t kSampleEvery = 128;
+
 // Appends one record to `bytes`.
 void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
                   std::uint64_t position);
@@ -52,9 +63,14 @@ class RunWriter {
   RunWriter(const RunWriter&) = delete;
   RunWriter& operator=(const RunWriter&) = delete;
 
+  // Appends one record, sampled every kSampleEvery records.
   void Add(std::string_view key, std::string_view name, std::uint64_t position);
-  // Appends records already laid out by AppendRecord.
-  void AddRecords(std::string_view records);
+  // Appends records already laid out by AppendRecord, with their samples,
+  // whose offsets count from the start of `records`.
+  void AddRecords(std::string_view records, const std::vector<Sample>& samples);
+  // The samples and bytes written, once finished.
+  std::vector<Sample>& Samples() noexcept { return samples_; }
+  std::uint64_t Size() const noexcept { return size_; }
   // Writes what is buffered, ends the compress program and closes the file.
   void Finish();
 
@@ -66,13 +82,17 @@ class RunWriter {
   CompressProcess process_;
   int fd_ = -1;  // the file, or the pipe to the compress program
   std::string buffer_;
+  std::vector<Sample> samples_;
+  std::uint64_t size_ = 0;   // bytes of records taken
+  std::uint64_t count_ = 0;  // records taken by Add
 };
 
 // Reads the records of a run written by RunWriter.
 class RunReader : public RecordSource {
  public:
+  // Reads from byte `offset` on (0 where a compress program reads it).
   RunReader(const TemporaryFile& file, const std::string& folder, const std::string& compress,
-            std::size_t bufferSize);
+            std::size_t bufferSize, std::uint64_t offset = 0);
   ~RunReader() override;
   RunReader(const RunReader&) = delete;
   RunReader& operator=(const RunReader&) = delete;
