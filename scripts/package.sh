@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (vesmarin, vesmarin-sort, libvesmarin1,
+# Builds the Debian packages (vesmarin, vesmarin-sort, libvesmarin1, python3-vesmarin,
 # libvesmarin-dev) into build/packages
 # from a copy of the source tree (build/package-source, so that the tree and
 # its build folders stay as they are), runs lintian on them, then checks them

@@ -13,8 +13,9 @@ lib_deb=$dir/libvesmarin1_${version}_$(dpkg --print-architecture).deb
 dev_deb=$dir/libvesmarin-dev_${version}_$(dpkg --print-architecture).deb
 sqlite_deb=$dir/libsqlite3-mod-vesmarin_${version}_$(dpkg --print-architecture).deb
 pg_deb=$dir/postgresql-15-vesmarin_${version}_$(dpkg --print-architecture).deb
+python_deb=$dir/python3-vesmarin_${version}_$(dpkg --print-architecture).deb
 packages=(vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev libsqlite3-mod-vesmarin
-  postgresql-15-vesmarin)
+  postgresql-15-vesmarin python3-vesmarin)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -67,6 +68,10 @@ expect_contents "$sqlite_deb" "$multiarch/sqlite3/vesmarin.so"
 expect_contents "$pg_deb" /usr/lib/postgresql/15/lib/vesmarin.so \
   /usr/share/postgresql/15/extension/vesmarin.control \
   /usr/share/postgresql/15/extension/vesmarin--1.0.sql
+python_dir=/usr/lib/python3/dist-packages/vesmarin
+expect_contents "$python_deb" "$python_dir/_vesmarin\.cpython-.*\.so" "$python_dir/__init__.py" \
+  "$python_dir/__init__.pyi" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \
+  "$python_dir/dask.pyi" "$python_dir/sort_folder.py" "$python_dir/py.typed"
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then
   fail "vesmarin-sort depends on Qt: $depends"
@@ -98,7 +103,7 @@ trap cleanup EXIT
 
 installed=1
 as_root apt-get install -y -q "$vesmarin_deb" "$sort_deb" "$lib_deb" "$dev_deb" "$sqlite_deb" \
-  "$pg_deb" >"$workdir/install.log" 2>&1 ||
+  "$pg_deb" "$python_deb" >"$workdir/install.log" 2>&1 ||
   { cat "$workdir/install.log" >&2; fail "apt-get install of the packages failed"; }
 echo "installed ${packages[*]} $version"
 
@@ -117,6 +122,12 @@ ordered=$(sqlite3 -batch :memory: ".load $multiarch/sqlite3/vesmarin" \
      ('A1.gif')) ORDER BY column1 COLLATE vesmarin_natural)")
 [ "$ordered" = "A1.gif a2.gif A10.gif" ] || fail "libsqlite3-mod-vesmarin ordered $ordered"
 echo "libsqlite3-mod-vesmarin: $ordered"
+
+# The Python module as installed, run by Debian's python3 from another folder.
+ordered=$(cd "$workdir" && /usr/bin/python3 -c \
+  'import vesmarin; print(" ".join(vesmarin.sorted(["A10.gif", "a2.gif", "A1.gif"])))')
+[ "$ordered" = "A1.gif a2.gif A10.gif" ] || fail "python3-vesmarin ordered $ordered"
+echo "python3-vesmarin: $ordered"
 
 # The PostgreSQL extension as installed, on a server of its own.
 ordered=$(bash postgresql/tests/with_server.sh /usr/lib/postgresql/15/lib "$multiarch" \

@@ -2,10 +2,12 @@
 # ones. Sourced by the scripts beside it.
 
 # To build the programs (rsvg-convert draws the desktop's icons; the SQLite
-# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS), as
+# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS, which
+# runs make, the Python module with pybind11 for Debian's python3), as
 # debian/control's Build-Depends also say.
-VESMARIN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev
-  qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15)
+VESMARIN_BUILD_PACKAGES=(g++ make cmake ninja-build pkg-config libicu-dev qt6-base-dev
+  qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15 python3-dev
+  pybind11-dev)
 # To build and start the window program (its layout's Arial is Liberation Sans).
 VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # Additionally, to build and run every test (the end-to-end test runs under Xvfb,
@@ -15,10 +17,12 @@ VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # and desktop-file-validate the desktop metadata; locales makes the tests'
 # en_US.UTF-8 (ensure_test_locale) and a Latin-1 locale for a tool test; the
 # SQLite extension is tried in the sqlite3 shell and Python's sqlite3 module,
-# the PostgreSQL one on a server of its own).
+# the PostgreSQL one on a server of its own; the Python module's tests use
+# pandas and sort on a Dask cluster of their own).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  mandoc locales appstream desktop-file-utils sqlite3 python3 postgresql-15)
+  mandoc locales appstream desktop-file-utils sqlite3 python3 postgresql-15 python3-pandas
+  python3-dask python3-distributed)
 # To build the Debian packages and check them (scripts/package.sh): the build
 # packages, build-essential (which dpkg-checkbuilddeps requires), debhelper
 # and lintian, and Xvfb and the X tools to see the window.
@@ -28,9 +32,11 @@ VESMARIN_PACKAGE_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" build-essential dpkg-
 # the tool and the name generator, GNU time for peak memory, the en_US.UTF-8
 # locale, uutils' sort (rust-coreutils), Python natsort and gnuplot for the
 # plot; coreutils (sort, timeout, tac, md5sum) and util-linux (taskset) are
-# part of every Debian system.
+# part of every Debian system. The Python benchmarks (bench/python/) run the
+# module beside natsort and sort on a Dask cluster.
 VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales time
-  rust-coreutils python3-natsort gnuplot-nox coreutils util-linux)
+  rust-coreutils python3-natsort gnuplot-nox coreutils util-linux python3-pandas python3-dask
+  python3-distributed)
 # To cross-build the ordering library, vesmarin-sort and their tests for
 # Windows with MinGW-w64 (POSIX threads, for std::thread) and run the tests
 # under Wine (scripts/test.sh windows); googletest is GoogleTest's source,

@@ -2,21 +2,14 @@
 
 #include <algorithm>
 
+#include "vesmarin/reverse_order.h"
+
 namespace vesmarin::cli {
 
 std::vector<std::uint32_t> ReverseGroups(std::span<const std::string_view> names,
                                          const std::vector<std::uint32_t>& order,
                                          const NameCompare& compare) {
-  std::vector<std::uint32_t> reversed;
-  reversed.reserve(order.size());
-  for (std::size_t end = order.size(); end > 0;) {
-    std::size_t begin = end - 1;
-    while (begin > 0 && compare(names[order[begin - 1]], names[order[begin]]) == 0) --begin;
-    reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
-                    order.begin() + static_cast<std::ptrdiff_t>(end));
-    end = begin;
-  }
-  return reversed;
+  return vesmarin::ReverseGroups(names, std::span<const std::uint32_t>(order), compare);
 }
 
 void KeepFirstOfEach(std::span<const std::string_view> names, std::vector<std::uint32_t>& order,

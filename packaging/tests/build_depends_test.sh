@@ -8,13 +8,14 @@ set -euo pipefail
 source_dir=$1
 source "$source_dir/scripts/packages.sh"
 
-# In the build packages, not in Build-Depends: the compiler comes with
-# build-essential, which Build-Depends never name.
-not_build_depends=(g++)
+# In the build packages, not in Build-Depends: the compiler and make come
+# with build-essential, which Build-Depends never name.
+not_build_depends=(g++ make)
 # In the test packages, not in Build-Depends: the package build makes no benchmarks.
 not_test_depends=(libbenchmark-dev)
-# In Build-Depends, not in the lists: how the Debian build runs.
-debian_only=(debhelper-compat)
+# In Build-Depends, not in the lists: how the Debian build runs (dh_python3
+# fills in python3-vesmarin's Depends).
+debian_only=(debhelper-compat dh-sequence-python3)
 
 # The names in the Build-Depends field, one a line, each followed by
 # " nocheck" when it holds only for the tests.

@@ -28,8 +28,9 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 # Exactly these files, nothing missing and nothing more: the programs and
 # their desktop files, the shared library of the C interface with its
 # header, pkg-config file and CMake package, the SQLite extension and the
-# PostgreSQL extension (under the server's major version, shown as MAJOR) (the exported targets' file is
-# named after the build type, shown as CONFIG).
+# PostgreSQL extension (under the server's major version, shown as MAJOR),
+# the Python package (its extension's ABI tag shown as ABI) (the exported
+# targets' file is named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
     usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
@@ -37,6 +38,10 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
     usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
     usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql
+  for file in _vesmarin.ABI.so __init__.py __init__.pyi _vesmarin.pyi dask.py dask.pyi \
+    sort_folder.py py.typed; do
+    echo "usr/lib/python3/dist-packages/vesmarin/$file"
+  done
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
     usr/share/applications/"$id".desktop usr/share/metainfo/"$id".metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/"$id".svg \
@@ -48,6 +53,7 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 } | sort >"$work/expected-files"
 (cd "$root" && find . -type f -o -type l | sed -e 's|^\./||' \
   -e 's|/VesmarinTargets-[a-z]*\.cmake$|/VesmarinTargets-CONFIG.cmake|' \
+  -e 's|/_vesmarin\.[^/]*\.so$|/_vesmarin.ABI.so|' \
   -e 's|/postgresql/[0-9]*/|/postgresql/MAJOR/|' | sort) >"$work/installed-files"
 diff -u "$work/expected-files" "$work/installed-files" >&2 ||
   fail "the installed files differ from the list above (- expected, + installed)"

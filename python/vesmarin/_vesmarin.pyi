@@ -1,0 +1,40 @@
+from typing import Iterable, Literal, TypeVar
+
+Name = TypeVar("Name", str, bytes)
+Order = Literal["natural", "collation"]
+
+KEY_FORMAT: int
+
+class ConvertError(ValueError):
+    name: str | bytes | None
+    index: int | None
+
+def natural_key(name: str | bytes, *, any_length: bool = ...) -> bytes: ...
+def collation_key(name: str | bytes, locale: str | None = ...) -> bytes: ...
+def keys(
+    names: Iterable[str | bytes],
+    order: Order = ...,
+    *,
+    locale: str | None = ...,
+    any_length: bool = ...,
+) -> list[bytes]: ...
+def position_keys(
+    names: Iterable[str | bytes],
+    part: int,
+    first_line: int,
+    order: Order = ...,
+    *,
+    locale: str | None = ...,
+    any_length: bool = ...,
+) -> list[bytes]: ...
+def sorted(
+    names: Iterable[Name],
+    order: Order = ...,
+    *,
+    reverse: bool = ...,
+    stable: bool = ...,
+    locale: str | None = ...,
+    any_length: bool = ...,
+) -> list[Name]: ...
+def split_lines(text: bytes) -> list[bytes]: ...
+def order_version(order: Order = ..., locale: str | None = ...) -> str: ...

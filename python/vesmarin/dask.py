@@ -1,0 +1,89 @@
+"""Names ordered on a Dask cluster, by Dask's own distributed sort.
+
+Each name gets one bytes value: its sort key (natural or collation, as
+vesmarin.keys makes it), a 00 byte, then its input position (the partition
+and the row in it, 4 and 8 bytes, highest byte first). No two values are
+equal, and they rank by key, then position, so that Dask's set_index on
+that one column (divisions from sampled values, a shuffle between workers)
+gives vesmarin-sort --stable's order, whatever the partitions.
+
+    import dask.bag, vesmarin.dask
+    names = dask.bag.from_sequence(["a10", "A2", "a1"], npartitions=2)
+    vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
+"""
+
+import dask
+import dask.bag
+import dask.dataframe
+import pandas
+
+from . import ConvertError, position_keys
+
+__all__ = ["KEY_COLUMN", "sort_names", "sort_keyed"]
+
+# The column of keys and positions; the sorted frame's index.
+KEY_COLUMN = "vesmarin_key"
+
+
+def sort_names(collection, column=None, order="natural", *, locale=None, any_length=False,
+               npartitions=None):
+    """The names of a Dask collection in the natural (or "collation") order,
+    names that compare equal in their input order, as a Dask DataFrame
+    indexed by KEY_COLUMN; its partitions hold consecutive runs of the order.
+
+    `collection` is a Bag of names (str or bytes), a Series of them, or a
+    DataFrame whose `column` holds them (the frame's only column when None).
+    A Bag or a Series becomes a frame with the one column "name". npartitions
+    is that of the result (the input's when None).
+
+    Computing it raises vesmarin.ConvertError for a first number above
+    2147483647 unless any_length, ValueError for an unknown order or a locale
+    without a collation, TypeError for a name that is not str or bytes."""
+    frame, column = _frame_of(collection, column)
+    if order not in ("natural", "collation"):
+        raise ValueError(f"order must be 'natural' or 'collation', not {order!r}")
+    meta = frame._meta.assign(**{KEY_COLUMN: pandas.Series([], dtype=object)})
+    keyed = frame.map_partitions(_with_keys, column, order, locale, any_length, meta=meta)
+    return sort_keyed(keyed, npartitions=npartitions)
+
+
+def sort_keyed(frame, npartitions=None):
+    """A frame that holds KEY_COLUMN (made by vesmarin.position_keys),
+    sorted by it with set_index."""
+    return frame.set_index(KEY_COLUMN, npartitions=npartitions or frame.npartitions)
+
+
+def _frame_of(collection, column):
+    if isinstance(collection, dask.bag.Bag):
+        parts = [dask.delayed(_names_frame)(part) for part in collection.to_delayed()]
+        meta = pandas.DataFrame({"name": pandas.Series([], dtype=object)})
+        return dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False), "name"
+    if isinstance(collection, dask.dataframe.Series):
+        return collection.to_frame(name="name"), "name"
+    if isinstance(collection, dask.dataframe.DataFrame):
+        if column is None:
+            if len(collection.columns) != 1:
+                raise ValueError("column must name the column of names of a frame of "
+                                 f"{len(collection.columns)} columns")
+            column = collection.columns[0]
+        elif column not in collection.columns:
+            raise ValueError(f"the frame has no column {column!r}")
+        if column == KEY_COLUMN:
+            raise ValueError(f"the column of names may not be called {KEY_COLUMN!r}")
+        return collection, column
+    raise TypeError("sort_names takes a Dask Bag, Series or DataFrame, not "
+                    f"{type(collection).__name__}")
+
+
+def _names_frame(names):
+    return pandas.DataFrame({"name": pandas.Series(list(names), dtype=object)})
+
+
+def _with_keys(part, column, order, locale, any_length, partition_info=None):
+    number = partition_info["number"] if partition_info else 0
+    try:
+        made = position_keys(part[column].tolist(), number, 0, order, locale=locale,
+                             any_length=any_length)
+    except ConvertError as error:
+        raise ConvertError(f"partition {number}, row {error.index}: {error}") from None
+    return part.assign(**{KEY_COLUMN: pandas.Series(made, index=part.index, dtype=object)})
