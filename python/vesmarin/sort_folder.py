@@ -84,7 +84,7 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
     parts = [dask.delayed(read_part)(path, k, order, locale, any_length)
              for k, path in enumerate(paths)]
     keyed = dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False)
-    # Read and keyed once: set_index samples the keys for its divisions,
+    # Read and keyed once: the divisions are sampled from the keys,
     # then shuffles the same partitions.
     keyed = client.persist(keyed)
     if show_progress:
