@@ -85,7 +85,7 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
              for k, path in enumerate(paths)]
     keyed = dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False)
     # Read and keyed once: the divisions are sampled from the keys,
-    # then shuffles the same partitions.
+    # then the same partitions are shuffled.
     keyed = client.persist(keyed)
     if show_progress:
         print(f"Reading and keying {len(paths)} files", file=sys.stderr)
