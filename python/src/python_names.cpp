@@ -12,6 +12,11 @@ std::string_view NameBytes(py::handle name, py::object& keep) {
     return {PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object))};
   }
   if (PyUnicode_Check(object)) {
+    // ASCII is its own UTF-8, stored in the object.
+    if (PyUnicode_IS_COMPACT_ASCII(object)) {
+      return {static_cast<const char*>(PyUnicode_DATA(object)),
+              static_cast<std::size_t>(PyUnicode_GET_LENGTH(object))};
+    }
     // The UTF-8 the str caches (none to make for ASCII); a str holding
     // escaped bytes has none and is encoded apart.
     Py_ssize_t size = 0;
@@ -56,7 +61,9 @@ HeldNames::HeldNames(const py::handle& names) {
 }
 
 void HeldNames::HoldEach(PyObject* const* items, std::size_t size) {
+  constexpr std::size_t kAhead = 16;  // objects lie apart: fetch ahead
   for (std::size_t k = 0; k < size; ++k) {
+    if (k + kAhead < size) __builtin_prefetch(items[k + kAhead]);
     const py::handle name(items[k]);
     py::object keep;
     try {
