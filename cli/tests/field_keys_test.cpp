@@ -80,7 +80,7 @@ class FieldKeysGnuTest : public ::testing::TestWithParam<GnuCase> {};
 TEST_P(FieldKeysGnuTest, SameLinesAsGnuSort) {
 #ifdef _WIN32
   GTEST_SKIP() << "GNU sort is the peer on Linux only";
-#else
+#endif
   const GnuCase& c = GetParam();
   for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{
            {}, {"-s"}, {"-u"}, {"-r"}, {"-rs"}, {"-ru"}, {"-z"}, {"-zu"}}) {
@@ -103,7 +103,6 @@ TEST_P(FieldKeysGnuTest, SameLinesAsGnuSort) {
     EXPECT_EQ(RunTool(kTool, check, input, {"LC_ALL=C"}).exitCode,
               RunTool(kGnuSort, check, input, {"LC_ALL=C"}).exitCode);
   }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FieldKeysGnuTest, ::testing::ValuesIn(kGnuCases),

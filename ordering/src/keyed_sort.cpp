@@ -21,8 +21,10 @@
 #include <optional>
 #include <utility>
 
+#include "custom_keys.h"
 #include "exact_rank_sort.h"
 #include "name_compare_internals.h"
+#include "parallel_key_sort.h"
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
@@ -174,8 +176,9 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   if (settings.stable) return order;
 
   // Step 3: each group of lines with equal keys sorted by the whole line, on
-  // the thread whose slice it starts in, but for the largest; tie[k] says
-  // whether the line at k is equal to the one before it all the same.
+  // the thread whose slice it starts in, but for the largest: by insertion
+  // when small, else by packed keys (natural order) or ranks (collation).
+  // tie[k] says whether the line at k is equal to the one before it.
   if (starts.empty()) {
     starts.resize(n);
     ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
@@ -187,8 +190,50 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   std::vector<std::uint8_t> tie(n, 0);
   std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads);
   std::atomic<bool> distinctTies{false};
-  // Sorts the group order[begin, end) by the ranks of its lines; true when
-  // lines of different bytes tie.
+
+  // In the natural order every line in a group gets the packed key of its
+  // whole line, made in input order, so that a group's comparisons read keys
+  // rather than lines scattered over the text.
+  std::unique_ptr<detail::CustomKey[]> wholeKeys;
+  if (collation_ == nullptr) {
+    std::vector<std::uint8_t> grouped(n, 0);
+    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        grouped[order[k]] = starts[k] == 0 || (k + 1 < n && starts[k + 1] == 0);
+      }
+    });
+    wholeKeys = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      bool overflow = false;
+      for (std::size_t k = begin; k < end; ++k) {
+        if (grouped[k] != 0) {
+          wholeKeys[k] =
+              detail::MakeCustomKey(lines[k], static_cast<std::uint32_t>(k), 0, overflow);
+        }
+      }
+    });
+  }
+  auto compareWhole = [&](const detail::CustomKey& a, const detail::CustomKey& b) {
+    return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, lines, 0);
+  };
+  // Marks the ties of the sorted group order[begin, end); true when lines of
+  // different bytes tie.
+  auto markTies = [&](std::size_t begin, std::size_t end, const auto& compare) {
+    bool ties = false;
+    for (std::size_t k = begin + 1; k < end; ++k) {
+      tie[k] = compare(order[k - 1], order[k]) == 0;
+      ties = ties || (tie[k] != 0 && lines[order[k - 1]] != lines[order[k]]);
+    }
+    return ties;
+  };
+  // Sorts a group of the natural order by its packed keys on `groupThreads`.
+  auto sortGroupByKeys = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
+    std::vector<detail::CustomKey> keys(end - begin);
+    for (std::size_t k = begin; k < end; ++k) keys[k - begin] = wholeKeys[order[k]];
+    detail::SortKeysInParallel(std::span<detail::CustomKey>(keys), compareWhole, groupThreads);
+    for (std::size_t k = begin; k < end; ++k) order[k] = keys[k - begin].index & detail::kPosition;
+  };
+  // Sorts a group of the collation order by the ranks of its lines.
   auto rankGroup = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
     const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
     std::vector<std::string_view> texts(end - begin);
@@ -211,11 +256,17 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
     std::copy(sorted.begin(), sorted.end(), first);
     return ties;
   };
+  auto largeGroup = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
+    if (collation_ != nullptr) return rankGroup(begin, end, groupThreads);
+    sortGroupByKeys(begin, end, groupThreads);
+    return markTies(begin, end, [&](std::uint32_t a, std::uint32_t b) {
+      return compareWhole(wholeKeys[a], wholeKeys[b]);
+    });
+  };
   ForEachSlice(n, threads, [&](unsigned slice, std::size_t from, std::size_t to) {
     const std::unique_ptr<Collation> own = collation_ != nullptr ? collation_->Clone() : nullptr;
     auto compare = [&](std::uint32_t a, std::uint32_t b) {
-      return own ? own->Compare(lines[a], lines[b])
-                 : CompareNames(lines[a], lines[b], NumberLimit::kAnyLength);
+      return own ? own->Compare(lines[a], lines[b]) : compareWhole(wholeKeys[a], wholeKeys[b]);
     };
     bool ties = false;
     std::size_t begin = from;
@@ -226,7 +277,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       if (end - begin >= kSharedGroup) {
         large[slice].emplace_back(begin, end);
       } else if (end - begin > kInsertionMost) {
-        ties = rankGroup(begin, end, 1) || ties;
+        ties = largeGroup(begin, end, 1) || ties;
       } else if (end - begin > 1) {
         InsertionSort(order, tie, begin, end, compare);
         for (std::size_t k = begin + 1; k < end; ++k) {
@@ -239,7 +290,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   });
   for (const auto& groups : large) {
     for (const auto& [begin, end] : groups) {
-      if (rankGroup(begin, end, settings.threads)) distinctTies = true;
+      if (largeGroup(begin, end, threads)) distinctTies = true;
     }
   }
   if (!distinctTies) return order;

@@ -203,11 +203,14 @@ TEST_P(KeyedSortTest, EqualsTheQuicksortOnTheWholeComparisonOrAStableSortOnTheKe
     const KeyedOrder keyed(GetParam().keys, FieldSplit{'\t'}, order, NumberLimit::kInt32);
     const char* name = order != nullptr ? "collation" : "natural";
 
+    // Lines of the same bytes may stand in either order.
     const std::vector<std::uint32_t> tieOrder = keyed.SortOrder(views, {4, false});
-    EXPECT_TRUE(tieOrder == QuickSortOrder(lines.size(),
-                                           [&](std::uint32_t a, std::uint32_t b) {
-                                             return keyed.CompareLines(lines[a], lines[b]);
-                                           }))
+    const std::vector<std::uint32_t> quick = QuickSortOrder(
+        lines.size(),
+        [&](std::uint32_t a, std::uint32_t b) { return keyed.CompareLines(lines[a], lines[b]); });
+    ASSERT_EQ(tieOrder.size(), quick.size());
+    EXPECT_TRUE(std::equal(tieOrder.begin(), tieOrder.end(), quick.begin(),
+                           [&](std::uint32_t a, std::uint32_t b) { return lines[a] == lines[b]; }))
         << name;
 
     std::vector<std::uint32_t> stable(lines.size());
