@@ -31,10 +31,15 @@ measure() {
   done
   psql -X -q -c "CREATE INDEX files_natural ON files (vesmarin_key(name), id)" -c "VACUUM ANALYZE files"
   local page
-  page=$(for _ in $(seq 20); do
-    psql -X -q -A -t -c "EXPLAIN (ANALYZE) SELECT name FROM files ORDER BY vesmarin_key(name), id LIMIT 50" |
-      sed -n 's/^Execution Time: \([0-9.]*\) ms$/\1/p'
-  done | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  # 21 pages in one session, as an application's connection asks for them;
+  # the first, which fills the session's caches, is left out.
+  local explain=(-c "EXPLAIN (ANALYZE, TIMING OFF) SELECT name FROM files ORDER BY vesmarin_key(name), id LIMIT 50")
+  page=$(psql -X -q -A -t "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" \
+    "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" \
+    "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" \
+    "${explain[@]}" "${explain[@]}" "${explain[@]}" "${explain[@]}" |
+    sed -n 's/^Execution Time: \([0-9.]*\) ms$/\1/p' | tail -n +2 |
+    sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
   psql -X -q -A -t -c "EXPLAIN SELECT name FROM files ORDER BY vesmarin_key(name), id LIMIT 50" |
     grep -q 'Index Scan using files_natural' || { echo "the first page uses no index" >&2; exit 1; }
   median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
@@ -43,7 +48,7 @@ measure() {
   echo "PostgreSQL $(psql -X -A -t -c 'SHOW server_version'), $count names, median of $rounds rounds:"
   echo "  ORDER BY name COLLATE \"C\", id     $c ms"
   echo "  ORDER BY vesmarin_key(name), id   $key ms  ($(awk -v a="$key" -v b="$c" 'BEGIN { printf "%.2f", a / b }')x COLLATE \"C\")"
-  echo "  first page of 50 by the index     $page ms (median of 20)"
+  echo "  first page of 50 by the index     $page ms (median of 20 in one session)"
 }
 export -f measure
 export names count rounds

@@ -3,8 +3,13 @@
 #include "vesmarin/vesmarin.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +169,37 @@ TEST(CApiTest, InvalidArgumentsAreErrors) {
   EXPECT_EQ(vesmarin_compare(custom.get(), nullptr, 0, "", 0, &result, &error), VESMARIN_OK);
   EXPECT_EQ(result, 0);
 }
+
+// AddressSanitizer reserves more address space than any limit would leave.
+#ifndef __SANITIZE_ADDRESS__
+// In a child limited to its address space plus 32 MiB, a collation key of a
+// 64 MiB name, whose UTF-16 copy needs 128 MiB, is the out-of-memory code.
+TEST(CApiTest, OutOfMemoryIsAnErrorCode) {
+  const Order collation = Collation("en_US");
+  const std::string name(std::size_t{64} << 20, 'a');
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{size + (rlim_t{32} << 20), size + (rlim_t{32} << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    vesmarin_error error{};
+    std::size_t length = 0;
+    const int status =
+        vesmarin_key(collation.get(), name.data(), name.size(), nullptr, 0, &length, &error);
+    const bool told = status == VESMARIN_ERROR_NO_MEMORY && error.code == status &&
+                      std::strcmp(error.message, "out of memory") == 0;
+    _exit(told ? 0 : 10 + status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the code returned, or 3: no limit";
+}
+#endif
 
 TEST(CApiTest, IllFormedUtf8CollatesAsReplacementCharacters) {
   const Order collation = Collation("");
