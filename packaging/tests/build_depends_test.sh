@@ -8,9 +8,9 @@ set -euo pipefail
 source_dir=$1
 source "$source_dir/scripts/packages.sh"
 
-# In the build packages, not in Build-Depends: the compiler comes with
-# build-essential, which Build-Depends never name.
-not_build_depends=(g++)
+# In the build packages, not in Build-Depends: the compiler and make come
+# with build-essential, which Build-Depends never name.
+not_build_depends=(g++ make)
 # In the test packages, not in Build-Depends: the package build makes no benchmarks.
 not_test_depends=(libbenchmark-dev)
 # In Build-Depends, not in the lists: how the Debian build runs (dh_python3
