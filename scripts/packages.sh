@@ -2,8 +2,8 @@
 # ones. Sourced by the scripts beside it.
 
 # To build the programs (rsvg-convert draws the desktop's icons; the SQLite
-# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS, the
-# Python module with pybind11 for Debian's python3; PGXS runs make), as
+# extension builds on libsqlite3-dev, the PostgreSQL one with PGXS, which
+# runs make, the Python module with pybind11 for Debian's python3), as
 # debian/control's Build-Depends also say.
 VESMARIN_BUILD_PACKAGES=(g++ make cmake ninja-build pkg-config libicu-dev qt6-base-dev
   qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15 python3-dev

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "cli_errors.h"
 #include "memory_budget.h"
@@ -25,7 +27,7 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 20;
 // Names a thread lays out as records at a time.
-constexpr std::size_t kRecordsPerSlice = 1 << 14;
+constexpr std::size_t kRecordsPerSlice = 1 << 13;
 // What the exact order of equal names holds per name: its rank and its place
 // in the order (4 bytes each), and the quicksort's index of the ranks.
 constexpr std::uint64_t kTieBytesPerName = 9;
@@ -242,17 +244,27 @@ class ExternalSort {
     }
     Run run = NewRun();
     RunWriter writer(run.file, run.folder, plan_.compress);
-    // The records laid out on every thread, a slice each, written in order.
-    std::vector<std::string> slices(threads);
-    std::vector<std::vector<Sample>> samples(threads);
+    // The records laid out on every thread, a slice each, while the slices
+    // laid out before are written, in order, by a thread of their own.
+    std::vector<std::string> slices[2] = {std::vector<std::string>(threads),
+                                          std::vector<std::string>(threads)};
+    std::vector<std::vector<Sample>> samples[2] = {std::vector<std::vector<Sample>>(threads),
+                                                   std::vector<std::vector<Sample>>(threads)};
     std::vector<std::unique_ptr<Collation>> collations(threads);
     const std::size_t step = kRecordsPerSlice * threads;
-    for (std::size_t first = 0; first < order.size(); first += step) {
+    auto write = [&writer, &slices, &samples, threads](int set) {
+      for (unsigned slice = 0; slice < threads; ++slice) {
+        writer.AddRecords(slices[set][slice], samples[set][slice]);
+      }
+    };
+    std::future<void> writing;
+    int set = 0;
+    for (std::size_t first = 0; first < order.size(); first += step, set = 1 - set) {
       const std::size_t last = std::min(order.size(), first + step);
       RunSlices(threads, [&](unsigned slice) {
-        std::string& bytes = slices[slice];
+        std::string& bytes = slices[set][slice];
         bytes.clear();
-        samples[slice].clear();
+        samples[set][slice].clear();
         const std::size_t begin = first + (last - first) * slice / threads;
         const std::size_t end = first + (last - first) * (slice + 1) / threads;
         std::string key;
@@ -269,15 +281,19 @@ class ExternalSort {
                 CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
           if (k % kSampleEvery == 0) {
-            samples[slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
+            samples[set][slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
           }
           AppendRecord(bytes, key, name, chunk.firstPosition + order[k]);
         }
       });
-      for (unsigned slice = 0; slice < threads; ++slice) {
-        writer.AddRecords(slices[slice], samples[slice]);
+      if (writing.valid()) writing.get();
+      try {
+        writing = std::async(std::launch::async, write, set);
+      } catch (const std::system_error&) {
+        write(set);  // no thread to spare: written here
       }
     }
+    if (writing.valid()) writing.get();
     writer.Finish();
     run.samples = std::move(writer.Samples());
     run.size = writer.Size();

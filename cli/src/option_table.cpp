@@ -163,7 +163,9 @@ constexpr std::array kOptionTable{
                        "with b, K (the default), M, G, T, P, E or % of the\n"
                        "memory; at least 16K. Beyond it the names go\n"
                        "through sorted runs in temporary files. Default:\n"
-                       "half the available memory within the limits",
+                       "half the available memory within the limits.\n"
+                       "Without -s the exact order of equal names also\n"
+                       "holds about 9 bytes a name, whatever SIZE says",
                .apply = [](Options& options,
                            const char* value) { options.bufferSize = ParseBufferSize(value); }},
     OptionSpec{.letter = 'T',

@@ -2,7 +2,7 @@
 // and last set bit of the result.
 // Technique: SIMD compare to bit mask (SSE2 pcmpgtd, packs, pmovmskb), with
 // unsigned order as signed order once the top bit is flipped (Warren,
-// "Hacker's Delight", 2nd ed., 2012, section 2-12); a portable loop elsewhere.
+// "Hacker's Delight", 2nd ed., 2012); a portable loop elsewhere.
 #pragma once
 
 #include <bit>
