@@ -44,6 +44,12 @@ static int collate(void* order, int a_length, const void* a, int b_length, const
   return result;
 }
 
+/* vesmarin_natural: the custom order's comparison that never fails. */
+static int collate_custom(void* unused, int a_length, const void* a, int b_length, const void* b) {
+  (void)unused;
+  return vesmarin_compare_custom(a, (size_t)a_length, b, (size_t)b_length);
+}
+
 static void free_order(void* order) {
   vesmarin_order_free(order);
 }
@@ -191,11 +197,12 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
   static const struct {
     const char* name;
     int arguments; /* -1: a collation */
-    int order;     /* 0 custom, 1 custom and strict, 2 root collation, 3 none */
+    int order;     /* 0 custom, 1 custom and strict, 2 root collation, 3 none
+                      (a collation without one: vesmarin_compare_custom) */
     void (*function)(sqlite3_context*, int, sqlite3_value**);
     int flags;
   } entries[] = {
-      {"vesmarin_natural", -1, 0, NULL, 0},
+      {"vesmarin_natural", -1, 3, NULL, 0},
       {"vesmarin_root", -1, 2, NULL, 0},
       {"vesmarin_key", 1, 0, custom_key, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
       {"vesmarin_number_fits", 1, 1, number_fits, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
@@ -229,7 +236,10 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
       return SQLITE_ERROR;
     }
     int status;
-    if (entries[k].arguments < 0) {
+    if (entries[k].arguments < 0 && order == NULL) {
+      status =
+          sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, NULL, collate_custom, NULL);
+    } else if (entries[k].arguments < 0) {
       status =
           sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, order, collate, free_order);
       if (status != SQLITE_OK) vesmarin_order_free(order);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vesmarin/name_sort.h"
 #include "vesmarin/sort_key.h"
 
 namespace vesmarin::cli {
@@ -23,7 +24,7 @@ std::string KeyLines(std::span<const std::string_view> names, const Collation* c
         try {
           CheckCustomNumber(name);
         } catch (const EConvertError& error) {
-          throw EKeyConvertError(error, k);
+          throw ENameConvertError(error, k);
         }
       }
       key = CustomSortKey(name);

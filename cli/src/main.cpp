@@ -207,7 +207,7 @@ ExitStatus Run(const Options& options) {
     std::string lines;
     try {
       lines = KeyLines(names, collation.get(), numbers, lineEnd);
-    } catch (const EKeyConvertError& error) {
+    } catch (const ENameConvertError& error) {
       ThrowLocated(input, names[error.Position()], separator, error);
     }
     std::optional<OutputFile> file;

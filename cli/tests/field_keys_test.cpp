@@ -290,6 +290,12 @@ const KeyRun kKeyRuns[] = {
     {"EmptyTab", {"-t", ""}, "", 2, "", "vesmarin-sort: empty tab\n"},
     {"MultiCharacterTab", {"-t", "ab"}, "", 2, "", "multi-character tab 'ab'"},
     {"IncompatibleTabs", {"-t", "a", "-t", "b"}, "", 2, "", "incompatible tabs"},
+    {"PrintKeyTakesNoKeys",
+     {"--print-key", "-k2"},
+     "",
+     2,
+     "",
+     "options '--print-key' and '--key' are incompatible"},
 };
 
 class FieldKeysRunTest : public ::testing::TestWithParam<KeyRun> {};

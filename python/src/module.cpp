@@ -137,7 +137,7 @@ py::list PositionKeys(const py::handle& names, std::uint32_t part, std::uint64_t
 py::list Sorted(const py::handle& names, const std::string& order, bool reverse, bool stable,
                 const py::object& locale, bool anyLength) {
   const OrderChoice choice = ChooseOrder(order, locale, anyLength);
-  const HeldNames held(names);
+  HeldNames held(names);
   const std::vector<std::string_view>& views = held.Views();
   const NameSortSettings settings{0, stable, choice.numbers};
   std::vector<std::uint32_t> positions;
@@ -168,12 +168,7 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
     }
   }
   if (reverse && !stable) std::reverse(positions.begin(), positions.end());
-  py::list result(positions.size());
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    const py::handle name = held.Object(positions[k]);
-    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(k), name.inc_ref().ptr());
-  }
-  return result;
+  return held.TakeInOrder(positions);
 }
 
 // The lines of `text` by vesmarin-sort's rule (line_ends.h): CR LF, CR and

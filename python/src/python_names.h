@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,20 +17,28 @@ namespace vesmarin::python {
 // surrogate that surrogateescape cannot map.
 std::string_view NameBytes(pybind11::handle name, pybind11::object& keep);
 
-// A list of names held for a sort: the objects, in a list of their own that
-// no other code can change while the GIL is released, and their bytes.
+// The names of an iterable held for a sort: a reference to each object of
+// its own, so that no other code can free one while the GIL is released,
+// and their bytes.
 class HeldNames {
  public:
   explicit HeldNames(const pybind11::handle& names);
+  ~HeldNames();
+  HeldNames(const HeldNames&) = delete;
+  HeldNames& operator=(const HeldNames&) = delete;
 
   const std::vector<std::string_view>& Views() const noexcept { return views_; }
-  pybind11::handle Object(std::size_t position) const {
-    return PyList_GET_ITEM(list_.ptr(), static_cast<Py_ssize_t>(position));
-  }
+  pybind11::handle Object(std::size_t position) const { return objects_[position]; }
   std::size_t Size() const noexcept { return views_.size(); }
 
+  // The objects in the order of `positions`, each position once: a list
+  // that takes over the references held, which the names give up.
+  pybind11::list TakeInOrder(const std::vector<std::uint32_t>& positions);
+
  private:
-  pybind11::list list_;
+  void HoldEach(PyObject* const* items, std::size_t size);
+
+  std::vector<PyObject*> objects_;  // owned references, until taken
   std::vector<pybind11::object> encoded_;
   std::vector<std::string_view> views_;
 };

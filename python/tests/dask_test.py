@@ -111,6 +111,15 @@ class DaskSort(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(self.concatenated(out)[0], b"a1\nb2\nx2147483648\n")
 
+    def test_folder_of_empty_files(self):
+        inputs = self.output("empty-in")
+        os.mkdir(inputs)
+        for name in ("a.txt", "b.txt"):
+            open(os.path.join(inputs, name), "wb").close()
+        out = self.output("empty-out")
+        self.assertEqual(sort_folder.sort_folder(self.client, inputs, out, show_progress=False), 0)
+        self.assertEqual(self.concatenated(out)[0], b"")
+
     def test_sort_names_of_each_collection(self):
         names = [line for name in sorted(FILES, key=os.fsencode)
                  for line in vesmarin.split_lines(FILES[name])]

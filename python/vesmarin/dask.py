@@ -19,7 +19,7 @@ import pandas
 
 from . import ConvertError, position_keys
 
-__all__ = ["KEY_COLUMN", "sort_names", "sort_keyed"]
+__all__ = ["KEY_COLUMN", "sampled_divisions", "sort_names", "sort_keyed"]
 
 # The column of keys and positions; the sorted frame's index.
 KEY_COLUMN = "vesmarin_key"
@@ -34,23 +34,56 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     `collection` is a Bag of names (str or bytes), a Series of them, or a
     DataFrame whose `column` holds them (the frame's only column when None).
     A Bag or a Series becomes a frame with the one column "name". npartitions
-    is that of the result (the input's when None).
+    is that of the result at most (the input's when None).
 
-    Computing it raises vesmarin.ConvertError for a first number above
-    2147483647 unless any_length, ValueError for an unknown order or a locale
-    without a collation, TypeError for a name that is not str or bytes."""
+    The keys are made at once and persisted (on the distributed client when
+    there is one), then sampled for the divisions; the shuffle and the sort
+    run when the result is computed. Making the keys raises
+    vesmarin.ConvertError for a first number above 2147483647 unless
+    any_length, ValueError for a locale without a collation, TypeError for a
+    name that is not str or bytes; an unknown order raises ValueError."""
     frame, column = _frame_of(collection, column)
     if order not in ("natural", "collation"):
         raise ValueError(f"order must be 'natural' or 'collation', not {order!r}")
     meta = frame._meta.assign(**{KEY_COLUMN: pandas.Series([], dtype=object)})
     keyed = frame.map_partitions(_with_keys, column, order, locale, any_length, meta=meta)
-    return sort_keyed(keyed, npartitions=npartitions)
+    return sort_keyed(keyed.persist(), npartitions=npartitions)
 
 
 def sort_keyed(frame, npartitions=None):
     """A frame that holds KEY_COLUMN (made by vesmarin.position_keys),
-    sorted by it with set_index."""
-    return frame.set_index(KEY_COLUMN, npartitions=npartitions or frame.npartitions)
+    sorted by it with set_index, into `npartitions` (the frame's when None)
+    or fewer. The divisions come from a sample of each partition's values
+    (computed at once, so persist a frame that is costly to make); Dask's
+    own quantiles of an object column cost many times more."""
+    divisions = sampled_divisions(frame, npartitions or frame.npartitions)
+    return frame.set_index(KEY_COLUMN, divisions=divisions)
+
+
+# Values sampled from each partition for the divisions, besides its least
+# and greatest: enough for parts of nearly equal size.
+SAMPLES_PER_PARTITION = 200
+
+
+def sampled_divisions(frame, npartitions):
+    """Divisions for `npartitions` parts of nearly equal size: quantiles of
+    the values sampled evenly from each partition, the least value first and
+    the greatest last, so that they cover every value."""
+    meta = pandas.Series([], dtype=object, name=KEY_COLUMN)
+    sample = sorted(frame.map_partitions(_sample, meta=meta).compute().tolist())
+    if not sample:
+        return (b"", b"")
+    cuts = [sample[len(sample) * k // npartitions] for k in range(1, npartitions)]
+    return tuple(sorted(set([sample[0], *cuts]))) + (sample[-1],)
+
+
+def _sample(part):
+    values = part[KEY_COLUMN]
+    if len(values) == 0:
+        return values
+    step = max(1, len(values) // SAMPLES_PER_PARTITION)
+    ends = pandas.Series([values.min(), values.max()], dtype=object, name=KEY_COLUMN)
+    return pandas.concat([values.iloc[::step], ends], ignore_index=True)
 
 
 def _frame_of(collection, column):

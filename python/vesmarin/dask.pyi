@@ -4,6 +4,7 @@ import dask.bag
 import dask.dataframe
 
 KEY_COLUMN: str
+SAMPLES_PER_PARTITION: int
 
 def sort_names(
     collection: dask.bag.Bag | dask.dataframe.Series | dask.dataframe.DataFrame,
@@ -17,3 +18,4 @@ def sort_names(
 def sort_keyed(
     frame: dask.dataframe.DataFrame, npartitions: int | None = ...
 ) -> dask.dataframe.DataFrame: ...
+def sampled_divisions(frame: dask.dataframe.DataFrame, npartitions: int) -> tuple[bytes, ...]: ...

@@ -84,8 +84,8 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
     parts = [dask.delayed(read_part)(path, k, order, locale, any_length)
              for k, path in enumerate(paths)]
     keyed = dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False)
-    # Read and keyed once: set_index samples the keys for its divisions,
-    # then shuffles the same partitions.
+    # Read and keyed once: the divisions are sampled from the keys,
+    # then the same partitions are shuffled.
     keyed = client.persist(keyed)
     if show_progress:
         print(f"Reading and keying {len(paths)} files", file=sys.stderr)

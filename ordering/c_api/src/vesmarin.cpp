@@ -142,6 +142,19 @@ int vesmarin_compare(const vesmarin_order* order, const char* a, size_t a_length
   });
 }
 
+int vesmarin_compare_custom(const char* a, size_t a_length, const char* b, size_t b_length) {
+  const std::string_view first(a_length != 0 ? a : "", a_length);
+  const std::string_view second(b_length != 0 ? b : "", b_length);
+  // With numbers of any length the comparison neither throws nor allocates;
+  // should that change, byte order keeps the result a total order.
+  try {
+    return vesmarin::CompareNames(first, second, vesmarin::NumberLimit::kAnyLength);
+  } catch (...) {
+    const int order = first.compare(second);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  }
+}
+
 int vesmarin_key(const vesmarin_order* order, const char* name, size_t length, unsigned char* key,
                  size_t room, size_t* key_length, vesmarin_error* error) {
   if (order == nullptr || key_length == nullptr || (name == nullptr && length != 0) ||

@@ -97,6 +97,18 @@ TEST(CApiTest, KeysRankAsTheComparisonInBothOrders) {
   }
 }
 
+TEST(CApiTest, CompareCustomIsTheCustomOrder) {
+  const Order custom = Custom();
+  for (const std::string& a : kNames) {
+    for (const std::string& b : kNames) {
+      EXPECT_EQ(vesmarin_compare_custom(a.data(), a.size(), b.data(), b.size()),
+                Compare(custom.get(), a, b))
+          << a << " vs " << b;
+    }
+  }
+  EXPECT_EQ(vesmarin_compare_custom(nullptr, 0, "a", 1), -1);
+}
+
 TEST(CApiTest, TheOrdersRankAsDocumented) {
   const Order custom = Custom();
   EXPECT_EQ(Compare(custom.get(), "A2.gif", "A10.gif"), -1);

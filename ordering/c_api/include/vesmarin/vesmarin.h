@@ -95,6 +95,13 @@ VESMARIN_API int vesmarin_compare(const vesmarin_order* order, const char* a, si
                                   const char* b, size_t b_length, int* result,
                                   vesmarin_error* error);
 
+/* The custom order without VESMARIN_STRICT, which never fails, for hot
+ * loops such as a database's collation callback: -1, 0 or 1 as `a` ranks
+ * before, equal to or after `b`. Null pointers are taken only with a length
+ * of 0. */
+VESMARIN_API int vesmarin_compare_custom(const char* a, size_t a_length, const char* b,
+                                         size_t b_length);
+
 /* Sets *key_length to the length of the key of `name` and writes the key to
  * `key` when it fits in `room` bytes (key may be NULL when room is 0). With a
  * key_length above room nothing usable was written: call again with that
