@@ -685,6 +685,42 @@ TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
 #endif
 }
 
+// A budget far below the input: the names go through runs in temporary files
+// in the folder of -T, on every system, and none is left there afterwards.
+TEST(VesmarinSortBudgetTest, RunsInTemporaryFilesGiveTheOrder) {
+  const TempDir dir;
+  const TempDir temporary;
+  std::string input;
+  std::string ascending;
+  std::string descending;
+  for (int k = 3000; k >= 1; --k) input += "n" + std::to_string(k) + "\n";
+  for (int k = 1; k <= 3000; ++k) ascending += "N" + std::to_string(k) + "\n";
+  for (int k = 3000; k >= 1; --k) descending += "N" + std::to_string(k) + "\n";
+  // Each name twice, in two cases, so that the runs hold ties.
+  std::string upper = input;
+  for (char& c : upper) c = c == 'n' ? 'N' : c;
+  const std::string file = dir.Write("names.txt", upper + input);
+  for (const bool reverse : {false, true}) {
+    std::vector<std::string> arguments = {
+        "-s", "-S", "16K", "--batch-size=3", "-T", temporary.Path(), file};
+    if (reverse) arguments.insert(arguments.begin(), "-r");
+    const ToolRun run = RunTool(kTool, arguments, "", {"LC_ALL=C"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // -s keeps N before n in each pair, as in the input.
+    std::string expected;
+    const std::string& order = reverse ? descending : ascending;
+    for (std::size_t begin = 0; begin < order.size();) {
+      const std::size_t end = order.find('\n', begin) + 1;
+      const std::string line = order.substr(begin, end - begin);
+      expected += line + "n" + line.substr(1);
+      begin = end;
+    }
+    EXPECT_TRUE(run.out == expected) << (reverse ? "-r" : "");
+    const auto left = std::filesystem::directory_iterator(PathOf(temporary.Path()));
+    EXPECT_EQ(std::distance(std::filesystem::begin(left), std::filesystem::end(left)), 0);
+  }
+}
+
 // A sort that fails leaves the -o file as it was.
 TEST(VesmarinSortOutputTest, FailedSortLeavesTheOutputAsItWas) {
   const TempDir dir;
