@@ -143,7 +143,8 @@ Options ParseOptions(std::span<char* const> arguments) {
     const std::pair<bool, const char*> sortOnly[] = {{options.check != Check::kNone, "--check"},
                                                      {options.reverse, "--reverse"},
                                                      {options.stable, "--stable"},
-                                                     {options.unique, "--unique"}};
+                                                     {options.unique, "--unique"},
+                                                     {!options.keys.empty(), "--key"}};
     for (const auto& [given, name] : sortOnly) {
       if (given)
         throw UsageError(std::string("options '--print-key' and '") + name + "' are incompatible");

@@ -482,6 +482,131 @@ const ToolCase kPrintKey[] = {
 };
 INSTANTIATE_TEST_SUITE_P(PrintKey, VesmarinSortTest, ::testing::ValuesIn(kPrintKey), LabelName{});
 
+// Keys and fields (-k, -t): the last resort, -r and a key's own r, -u, --check,
+// the conversion error's place, the collation order, NUL as separator, and
+// the usage errors of key definitions and separators.
+const ToolCase kKeys[] = {
+    {.label = "NaturalKeyWithTiesAndLastResort",
+     .arguments = {"-k2"},
+     .input = "3 a10\n2 A2\n1 a02\n",
+     .out = "1 a02\n2 A2\n3 a10\n"},
+    {.label = "KeyOptionRIgnoresGlobalR",
+     .arguments = {"-r", "-k1,1r", "-k2,2"},
+     .input = "a 2\nb 1\na 1\n",
+     .out = "b 1\na 2\na 1\n"},
+    {.label = "KeyWithoutOptionsFollowsGlobalR",
+     .arguments = {"-r", "-k1,1", "-k2,2b"},
+     .input = "a 2\nb 1\na 1\n",
+     .out = "b 1\na 1\na 2\n"},
+    {.label = "UniqueOnKeysKeepsTheFirstInInput",
+     .arguments = {"-u", "-t", ":", "-k2,2"},
+     .input = "x:a1\ny:A01\nz:b\nw:a1\n",
+     .out = "x:a1\nz:b\n"},
+    {.label = "CheckWithKeys", .arguments = {"-c", "-k2,2"}, .input = "b a2\na a10\n"},
+    {.label = "CheckWithKeysUsesTheLastResort",
+     .arguments = {"-c", "-k2,2"},
+     .input = "b a2\na a2\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: disorder: a a2\n"},
+    {.label = "CheckStableWithKeysLeavesItOut",
+     .arguments = {"-cs", "-k2,2"},
+     .input = "b a2\na a2\n"},
+    {.label = "NumberTooLargeInAKeyIsTheError",
+     .arguments = {"-k2,2"},
+     .input = "a 1\nb 2\nc 99999999999\nd 3\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:3: '99999999999' is not a valid integer value\n"},
+    {.label = "NumberTooLargeOutsideTheKeysIsNone",
+     .arguments = {"-k2,2"},
+     .input = "99999999999 b\n1 a\n",
+     .out = "1 a\n99999999999 b\n"},
+    {.label = "NumberTooLargeInAKeyOfAnyLength",
+     .arguments = {"--any-length", "-k2,2"},
+     .input = "c 99999999999\nb 2\n",
+     .out = "b 2\nc 99999999999\n"},
+    {.label = "CheckNamesTheLineOfTheNumber",
+     .arguments = {"-c", "-k2,2"},
+     .input = "a 1\nb 99999999999\n",
+     .exitCode = 1,
+     .err = "vesmarin-sort: -:2: '99999999999' is not a valid integer value\n"},
+    {.label = "CollationKeys",
+     .arguments = {"--order=collation", "-t", ",", "-k2,2"},
+     .input = "1,b\n2,A\n3,a\n",
+     .out = "2,A\n3,a\n1,b\n"},
+    {.label = "NulSeparator",
+     .arguments = {"-z", "-t", "\\0", "-k1,1"},
+     .input = "b\0a\0"s,
+     .out = "a\0b\0"s},
+    {.label = "SeparatorWithoutKeysChangesNothing",
+     .arguments = {"-t", ","},
+     .input = "b,1\na,2\n",
+     .out = "a,2\nb,1\n"},
+    {.label = "NumericKeyIsRefused",
+     .arguments = {"-k2,2n"},
+     .exitCode = 2,
+     .err =
+         "vesmarin-sort: key '2,2n': option 'n' (numeric sort) is not supported; vesmarin-sort "
+         "compares keys in the natural or the collation order only: for it, use GNU sort (sort -k "
+         "2,2n)\nTry 'vesmarin-sort --help' for more information.\n"},
+    {.label = "VersionKeyIsRefused",
+     .arguments = {"-k1V"},
+     .exitCode = 2,
+     .err = "option 'V' (version sort)"},
+    {.label = "MonthKeyIsRefused",
+     .arguments = {"--key=1,1M"},
+     .exitCode = 2,
+     .err = "option 'M' (month sort)"},
+    {.label = "DictionaryKeyIsRefused",
+     .arguments = {"-k1d"},
+     .exitCode = 2,
+     .err = "option 'd' (dictionary order)"},
+    {.label = "FieldZero",
+     .arguments = {"-k0"},
+     .exitCode = 2,
+     .err = "field number is zero: invalid field specification '0'"},
+    {.label = "CharacterZero",
+     .arguments = {"-k1.0"},
+     .exitCode = 2,
+     .err = "character offset is zero: invalid field specification '1.0'"},
+    {.label = "EndCharacterZeroIsTheFieldEnd",
+     .arguments = {"-k1,1.0"},
+     .input = "b\na\n",
+     .out = "a\nb\n"},
+    {.label = "NotANumber",
+     .arguments = {"-kx"},
+     .exitCode = 2,
+     .err = "invalid number at field start: invalid count at start of 'x'"},
+    {.label = "NotANumberAfterComma",
+     .arguments = {"-k1,"},
+     .exitCode = 2,
+     .err = "invalid number after ',': invalid count at start of ''"},
+    {.label = "StrayCharacter",
+     .arguments = {"-k1.2.3"},
+     .exitCode = 2,
+     .err = "stray character in field spec: invalid field specification '1.2.3'"},
+    {.label = "KeyWithoutValue",
+     .arguments = {"-k"},
+     .exitCode = 2,
+     .err = "option requires an argument -- 'k'"},
+    {.label = "EmptyTab",
+     .arguments = {"-t", ""},
+     .exitCode = 2,
+     .err = "vesmarin-sort: empty tab\n"},
+    {.label = "MultiCharacterTab",
+     .arguments = {"-t", "ab"},
+     .exitCode = 2,
+     .err = "multi-character tab 'ab'"},
+    {.label = "IncompatibleTabs",
+     .arguments = {"-t", "a", "-t", "b"},
+     .exitCode = 2,
+     .err = "incompatible tabs"},
+    {.label = "PrintKeyTakesNoKeys",
+     .arguments = {"--print-key", "-k2"},
+     .exitCode = 2,
+     .err = "options '--print-key' and '--key' are incompatible"},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, VesmarinSortTest, ::testing::ValuesIn(kKeys), LabelName{});
+
 TEST(VesmarinSortHelpTest, ShowsTheUsageAndEveryOption) {
   const ToolRun run = RunTool(kTool, {"--help"}, "", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 0);
@@ -683,6 +808,42 @@ TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
   const auto files = std::filesystem::directory_iterator(PathOf(dir.Path()));
   EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
 #endif
+}
+
+// A budget far below the input: the names go through runs in temporary files
+// in the folder of -T, on every system, and none is left there afterwards.
+TEST(VesmarinSortBudgetTest, RunsInTemporaryFilesGiveTheOrder) {
+  const TempDir dir;
+  const TempDir temporary;
+  std::string input;
+  std::string ascending;
+  std::string descending;
+  for (int k = 3000; k >= 1; --k) input += "n" + std::to_string(k) + "\n";
+  for (int k = 1; k <= 3000; ++k) ascending += "N" + std::to_string(k) + "\n";
+  for (int k = 3000; k >= 1; --k) descending += "N" + std::to_string(k) + "\n";
+  // Each name twice, in two cases, so that the runs hold ties.
+  std::string upper = input;
+  for (char& c : upper) c = c == 'n' ? 'N' : c;
+  const std::string file = dir.Write("names.txt", upper + input);
+  for (const bool reverse : {false, true}) {
+    std::vector<std::string> arguments = {
+        "-s", "-S", "16K", "--batch-size=3", "-T", temporary.Path(), file};
+    if (reverse) arguments.insert(arguments.begin(), "-r");
+    const ToolRun run = RunTool(kTool, arguments, "", {"LC_ALL=C"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // -s keeps N before n in each pair, as in the input.
+    std::string expected;
+    const std::string& order = reverse ? descending : ascending;
+    for (std::size_t begin = 0; begin < order.size();) {
+      const std::size_t end = order.find('\n', begin) + 1;
+      const std::string line = order.substr(begin, end - begin);
+      expected += line + "n" + line.substr(1);
+      begin = end;
+    }
+    EXPECT_TRUE(run.out == expected) << (reverse ? "-r" : "");
+    const auto left = std::filesystem::directory_iterator(PathOf(temporary.Path()));
+    EXPECT_EQ(std::distance(std::filesystem::begin(left), std::filesystem::end(left)), 0);
+  }
 }
 
 // A sort that fails leaves the -o file as it was.

@@ -1,16 +1,18 @@
 // Lines by keys, in four steps:
 //  1. each key's text in every line gets its rank among that key's texts, by
-//     the fast sorts of whole names (CustomRanks, DefaultRanks); a reversed
-//     key's ranks are turned round;
+//     the keys and key sort of whole names (CustomRanks, DefaultRanks); a
+//     reversed key's ranks are turned round;
 //  2. the lines are put in order of their ranks, key by key, by stable
-//     counting sorts from the last key to the first: lines of equal keys stay
-//     in input order;
-//  3. without stable, lines whose keys are all equal are ranked again by the
-//     whole line, the last resort;
+//     counting sorts from the last key to the first, so that lines of equal
+//     keys stay in input order; with one key and no stable order, the key
+//     sort's own order serves;
+//  3. without stable, each group of lines whose keys are all equal is sorted
+//     by the whole line, the last resort: small groups by insertion, larger
+//     ones by packed keys of the whole lines (natural order) or their ranks
+//     (collation), each group on the thread whose slice it starts in, the
+//     largest on every thread;
 //  4. lines equal there too, of different bytes, take the order the list's
 //     quicksort gives them on their ranks, as equal names do.
-// The ranks stand in for the texts, so every later comparison is one of
-// integers.
 #include "vesmarin/keyed_sort.h"
 
 #include <algorithm>
@@ -51,6 +53,14 @@ void StableSortByRank(std::vector<std::uint32_t>& order, const std::vector<std::
   for (const std::uint32_t line : order) sorted[next[ranks[line]]++] = line;
   order.swap(sorted);
 }
+
+// Gives back storage of string views taken from std::allocator.
+struct ViewsFree {
+  std::size_t count;
+  void operator()(std::string_view* views) const noexcept {
+    std::allocator<std::string_view>().deallocate(views, count);
+  }
+};
 
 // Sorts order[begin, end) by `compare`, stably, by insertion (for the few
 // lines most groups of equal keys hold), and sets tie[k] for each later k to
@@ -122,10 +132,20 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw Exception("More than 2147483647 names");
   }
-  std::vector<std::uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  if (n < 2) return order;
+  std::vector<std::uint32_t> order;
+  auto inputOrder = [&] {
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+  };
+  if (n < 2) {
+    inputOrder();
+    return order;
+  }
   const unsigned threads = ThreadsFor(n, settings.threads);
+  // One key and no stable order: the order of its ranks is the order, lines
+  // of one rank being sorted again by the last resort.
+  const bool takeSorted = keys_.size() == 1 && !settings.stable && !keys_.front().reverse;
+  if (!takeSorted) inputOrder();
 
   // Steps 1 and 2, from the last key to the first. In the natural order
   // with numbers limited, each key's ranks find the first line whose key
@@ -137,17 +157,20 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   std::optional<ENameConvertError> error;
   std::vector<std::uint8_t> starts;  // where a group of equal keys starts in `order`
   {
-    std::vector<std::string_view> texts(n);
+    // The views are made in place by the threads, without first filling
+    // their storage on one (16 MB at 10^6 lines).
+    const std::unique_ptr<std::string_view, ViewsFree> storage(
+        std::allocator<std::string_view>().allocate(n), ViewsFree{n});
+    const std::span<std::string_view> texts(storage.get(), n);
     for (std::size_t which = keys_.size(); which-- > 0;) {
       const LineKey& key = keys_[which];
       ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) texts[k] = KeyText(lines[k], key, split_);
+        for (std::size_t k = begin; k < end; ++k) {
+          ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split_));
+        }
       });
       std::vector<std::uint32_t>& ranks = keyRanks[which];
-      // One key and no stable order: the order of its ranks is the order,
-      // lines of one rank being sorted again by the last resort.
       RankOrder sorted;
-      const bool takeSorted = keys_.size() == 1 && !settings.stable && !key.reverse;
       try {
         ranks = Ranks(texts, rankSettings, takeSorted ? &sorted : nullptr);
       } catch (const ENameConvertError& found) {

@@ -36,15 +36,18 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     A Bag or a Series becomes a frame with the one column "name". npartitions
     is that of the result at most (the input's when None).
 
-    Computing it raises vesmarin.ConvertError for a first number above
-    2147483647 unless any_length, ValueError for an unknown order or a locale
-    without a collation, TypeError for a name that is not str or bytes."""
+    The keys are made at once and persisted (on the distributed client when
+    there is one), then sampled for the divisions; the shuffle and the sort
+    run when the result is computed. Making the keys raises
+    vesmarin.ConvertError for a first number above 2147483647 unless
+    any_length, ValueError for a locale without a collation, TypeError for a
+    name that is not str or bytes; an unknown order raises ValueError."""
     frame, column = _frame_of(collection, column)
     if order not in ("natural", "collation"):
         raise ValueError(f"order must be 'natural' or 'collation', not {order!r}")
     meta = frame._meta.assign(**{KEY_COLUMN: pandas.Series([], dtype=object)})
     keyed = frame.map_partitions(_with_keys, column, order, locale, any_length, meta=meta)
-    return sort_keyed(keyed, npartitions=npartitions)
+    return sort_keyed(keyed.persist(), npartitions=npartitions)
 
 
 def sort_keyed(frame, npartitions=None):
