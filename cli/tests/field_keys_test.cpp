@@ -1,7 +1,8 @@
 // vesmarin-sort -k/-t as a process: against GNU sort where the two orders
 // agree (keys and lines of upper-case letters, blanks and commas, which the
 // natural order compares byte by byte as the C locale does), against the
-// tool itself on the fields cut out where they do not, and its usage errors.
+// tool itself on the fields cut out where they do not. Single runs and the
+// usage errors are in vesmarin_sort_test.cpp's table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 namespace vesmarin::cli {
 namespace {
 
-using namespace std::string_literals;
 using testing::RunTool;
 using testing::ToolRun;
 
@@ -170,150 +170,6 @@ TEST(FieldKeysCutTest, KeyColumnComesOutAsTheToolSortsItAlone) {
     }
   }
 }
-
-struct KeyRun {
-  const char* label;
-  std::vector<std::string> arguments;
-  std::string input;
-  int exitCode;
-  std::string out;
-  std::string err;  // a part of standard error; empty: none at all
-};
-
-void PrintTo(const KeyRun& c, std::ostream* out) {
-  *out << c.label;
-}
-
-const KeyRun kKeyRuns[] = {
-    {"NaturalKeyWithTiesAndLastResort",
-     {"-k2"},
-     "3 a10\n2 A2\n1 a02\n",
-     0,
-     "1 a02\n2 A2\n3 a10\n",
-     ""},
-    {"KeyOptionRIgnoresGlobalR",
-     {"-r", "-k1,1r", "-k2,2"},
-     "a 2\nb 1\na 1\n",
-     0,
-     "b 1\na 2\na 1\n",
-     ""},
-    {"KeyWithoutOptionsFollowsGlobalR",
-     {"-r", "-k1,1", "-k2,2b"},
-     "a 2\nb 1\na 1\n",
-     0,
-     "b 1\na 1\na 2\n",
-     ""},
-    {"UniqueOnKeysKeepsTheFirstInInput",
-     {"-u", "-t", ":", "-k2,2"},
-     "x:a1\ny:A01\nz:b\nw:a1\n",
-     0,
-     "x:a1\nz:b\n",
-     ""},
-    {"CheckWithKeys", {"-c", "-k2,2"}, "b a2\na a10\n", 0, "", ""},
-    {"CheckWithKeysUsesTheLastResort",
-     {"-c", "-k2,2"},
-     "b a2\na a2\n",
-     1,
-     "",
-     "vesmarin-sort: -:2: disorder: a a2\n"},
-    {"CheckStableWithKeysLeavesItOut", {"-cs", "-k2,2"}, "b a2\na a2\n", 0, "", ""},
-    {"NumberTooLargeInAKeyIsTheError",
-     {"-k2,2"},
-     "a 1\nb 2\nc 99999999999\nd 3\n",
-     1,
-     "",
-     "vesmarin-sort: -:3: '99999999999' is not a valid integer value\n"},
-    {"NumberTooLargeOutsideTheKeysIsNone",
-     {"-k2,2"},
-     "99999999999 b\n1 a\n",
-     0,
-     "1 a\n99999999999 b\n",
-     ""},
-    {"NumberTooLargeInAKeyOfAnyLength",
-     {"--any-length", "-k2,2"},
-     "c 99999999999\nb 2\n",
-     0,
-     "b 2\nc 99999999999\n",
-     ""},
-    {"CheckNamesTheLineOfTheNumber",
-     {"-c", "-k2,2"},
-     "a 1\nb 99999999999\n",
-     1,
-     "",
-     "vesmarin-sort: -:2: '99999999999' is not a valid integer value\n"},
-    {"CollationKeys",
-     {"--order=collation", "-t", ",", "-k2,2"},
-     "1,b\n2,A\n3,a\n",
-     0,
-     "2,A\n3,a\n1,b\n",
-     ""},
-    {"NulSeparator", {"-z", "-t", "\\0", "-k1,1"}, "b\0a\0"s, 0, "a\0b\0"s, ""},
-    {"SeparatorWithoutKeysChangesNothing", {"-t", ","}, "b,1\na,2\n", 0, "a,2\nb,1\n", ""},
-    {"NumericKeyIsRefused",
-     {"-k2,2n"},
-     "",
-     2,
-     "",
-     "vesmarin-sort: key '2,2n': option 'n' (numeric sort) is not supported; vesmarin-sort "
-     "compares keys in the natural or the collation order only: for it, use GNU sort (sort -k "
-     "2,2n)\nTry 'vesmarin-sort --help' for more information.\n"},
-    {"VersionKeyIsRefused", {"-k1V"}, "", 2, "", "option 'V' (version sort)"},
-    {"MonthKeyIsRefused", {"--key=1,1M"}, "", 2, "", "option 'M' (month sort)"},
-    {"DictionaryKeyIsRefused", {"-k1d"}, "", 2, "", "option 'd' (dictionary order)"},
-    {"FieldZero", {"-k0"}, "", 2, "", "field number is zero: invalid field specification '0'"},
-    {"CharacterZero",
-     {"-k1.0"},
-     "",
-     2,
-     "",
-     "character offset is zero: invalid field specification '1.0'"},
-    {"EndCharacterZeroIsTheFieldEnd", {"-k1,1.0"}, "b\na\n", 0, "a\nb\n", ""},
-    {"NotANumber",
-     {"-kx"},
-     "",
-     2,
-     "",
-     "invalid number at field start: invalid count at start of 'x'"},
-    {"NotANumberAfterComma",
-     {"-k1,"},
-     "",
-     2,
-     "",
-     "invalid number after ',': invalid count at start of ''"},
-    {"StrayCharacter",
-     {"-k1.2.3"},
-     "",
-     2,
-     "",
-     "stray character in field spec: invalid field specification '1.2.3'"},
-    {"KeyWithoutValue", {"-k"}, "", 2, "", "option requires an argument -- 'k'"},
-    {"EmptyTab", {"-t", ""}, "", 2, "", "vesmarin-sort: empty tab\n"},
-    {"MultiCharacterTab", {"-t", "ab"}, "", 2, "", "multi-character tab 'ab'"},
-    {"IncompatibleTabs", {"-t", "a", "-t", "b"}, "", 2, "", "incompatible tabs"},
-    {"PrintKeyTakesNoKeys",
-     {"--print-key", "-k2"},
-     "",
-     2,
-     "",
-     "options '--print-key' and '--key' are incompatible"},
-};
-
-class FieldKeysRunTest : public ::testing::TestWithParam<KeyRun> {};
-
-TEST_P(FieldKeysRunTest, WritesOrFails) {
-  const KeyRun& c = GetParam();
-  const ToolRun run = RunTool(kTool, c.arguments, c.input, {"LC_ALL=en_US.UTF-8"});
-  EXPECT_EQ(run.exitCode, c.exitCode);
-  EXPECT_EQ(run.out, c.out);
-  if (c.err.empty()) {
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, FieldKeysRunTest, ::testing::ValuesIn(kKeyRuns),
-                         vesmarin::testing::LabelName{});
 
 }  // namespace
 }  // namespace vesmarin::cli

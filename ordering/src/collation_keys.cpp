@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "vesmarin/collation.h"
+#include "vesmarin/crew.h"
 
 namespace vesmarin::detail {
 
@@ -62,6 +63,22 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
     }
   }
   return true;
+}
+
+std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
+                                                     std::span<const std::string_view> names,
+                                                     unsigned threads,
+                                                     std::vector<KeyArena>& arenas) {
+  const std::size_t n = names.size();
+  auto buffer = std::make_unique_for_overwrite<CollationKey[]>(n);
+  arenas = std::vector<KeyArena>(threads);
+  std::vector<char> made(threads, 0);
+  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+    const std::unique_ptr<Collation> own = collation.Clone();
+    made[slice] = MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
+  });
+  if (!std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) buffer.reset();
+  return buffer;
 }
 
 }  // namespace vesmarin::detail

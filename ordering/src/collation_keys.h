@@ -61,4 +61,12 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
                        std::size_t begin, std::size_t end, KeyArena& arena,
                        std::span<CollationKey> keys);
 
+// The keys of all `names` on up to `threads` threads, each with a clone of
+// `collation` and an arena of its own in `arenas`; none when a key cannot be
+// made.
+std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
+                                                     std::span<const std::string_view> names,
+                                                     unsigned threads,
+                                                     std::vector<KeyArena>& arenas);
+
 }  // namespace vesmarin::detail

@@ -1,16 +1,18 @@
 // Lines by keys, in four steps:
 //  1. each key's text in every line gets its rank among that key's texts, by
-//     the fast sorts of whole names (CustomRanks, DefaultRanks); a reversed
-//     key's ranks are turned round;
+//     the keys and key sort of whole names (CustomRanks, DefaultRanks); a
+//     reversed key's ranks are turned round;
 //  2. the lines are put in order of their ranks, key by key, by stable
-//     counting sorts from the last key to the first: lines of equal keys stay
-//     in input order;
-//  3. without stable, lines whose keys are all equal are ranked again by the
-//     whole line, the last resort;
+//     counting sorts from the last key to the first, so that lines of equal
+//     keys stay in input order; with one key and no stable order, the key
+//     sort's own order serves;
+//  3. without stable, each group of lines whose keys are all equal is sorted
+//     by the whole line, the last resort: small groups by insertion, larger
+//     ones by packed keys of the whole lines (natural order) or their ranks
+//     (collation), each group on the thread whose slice it starts in, the
+//     largest on every thread;
 //  4. lines equal there too, of different bytes, take the order the list's
 //     quicksort gives them on their ranks, as equal names do.
-// The ranks stand in for the texts, so every later comparison is one of
-// integers.
 #include "vesmarin/keyed_sort.h"
 
 #include <algorithm>

@@ -70,17 +70,20 @@ std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compa
   return ranks;
 }
 
+// The ranks of fewer than two names, which are all 0.
+std::vector<std::uint32_t> FewRanks(std::size_t n, RankOrder* sorted) {
+  if (sorted != nullptr)
+    *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
+  return std::vector<std::uint32_t>(n, 0);
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
                                        const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
-  if (n < 2) {
-    if (sorted != nullptr)
-      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
-    return std::vector<std::uint32_t>(n, 0);
-  }
+  if (n < 2) return FewRanks(n, sorted);
   const unsigned threads = ThreadsFor(n, settings.threads);
   auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
   const std::span<detail::CustomKey> keys(buffer.get(), n);
@@ -122,21 +125,11 @@ std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
                                         const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
-  if (n < 2) {
-    if (sorted != nullptr)
-      *sorted = {std::vector<std::uint32_t>(n, 0), std::vector<std::uint8_t>(n, 1)};
-    return std::vector<std::uint32_t>(n, 0);
-  }
-  auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
-  const unsigned keyThreads = ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread);
-  std::vector<detail::KeyArena> arenas(keyThreads);
-  std::vector<char> made(keyThreads, 0);
-  ForEachSlice(n, keyThreads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    const std::unique_ptr<Collation> own = collation.Clone();
-    made[slice] =
-        detail::MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
-  });
-  if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
+  if (n < 2) return FewRanks(n, sorted);
+  std::vector<detail::KeyArena> arenas;
+  const auto buffer = detail::MakeAllCollationKeys(
+      collation, names, ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread), arenas);
+  if (buffer) {
     return RanksOfKeys(std::span<detail::CollationKey>(buffer.get(), n),
                        detail::CompareCollationKeys, ThreadsFor(n, settings.threads), sorted);
   }

@@ -205,16 +205,10 @@ std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> na
   CheckCount(n);
   const unsigned threads = ThreadsFor(n, settings.threads);
   {
-    auto buffer = std::make_unique_for_overwrite<detail::CollationKey[]>(n);
-    const unsigned keyThreads = ThreadsFor(n, settings.threads, kCollationKeysPerThread);
-    std::vector<detail::KeyArena> arenas(keyThreads);
-    std::vector<char> made(keyThreads, 0);
-    ForEachSlice(n, keyThreads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-      const std::unique_ptr<Collation> own = collation.Clone();
-      made[slice] =
-          detail::MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
-    });
-    if (std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) {
+    std::vector<detail::KeyArena> arenas;
+    auto buffer = detail::MakeAllCollationKeys(
+        collation, names, ThreadsFor(n, settings.threads, kCollationKeysPerThread), arenas);
+    if (buffer) {
       return OrderOfKeys(std::move(buffer), names, detail::CompareCollationKeys, settings.stable,
                          threads);
     }
