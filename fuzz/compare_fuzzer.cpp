@@ -2,7 +2,7 @@
 // three byte strings: the same results and the same errors with the same
 // messages, for CompareNames and for CustomCompare over a list; results are
 // exactly -1, 0 or 1, reversed when the operands swap, 0 for a name against
-// itself, and transitive.
+// itself, and transitive; the names' sort keys rank as the comparison does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "outcome.h"
 #include "split_compare.h"
 #include "vesmarin/name_compare.h"
+#include "vesmarin/sort_key.h"
 #include "vesmarin/string_list.h"
 
 namespace vesmarin::fuzz {
@@ -74,6 +75,26 @@ void CheckCustomCompare(const std::array<std::string, 3>& names,
   }
 }
 
+// The sort keys (format 1) rank every pair as CompareNames with numbers of
+// any length does, and are no longer than CustomSortKeyBound.
+void CheckSortKeys(const std::array<std::string, 3>& names) {
+  std::array<std::string, 3> keys;
+  for (std::size_t i = 0; i < 3; ++i) {
+    keys[i] = CustomSortKey(names[i]);
+    Check(keys[i].size() <= CustomSortKeyBound(names[i].size()),
+          "a key longer than its bound for \"" + Escaped(names[i]) + "\"");
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      const int order = keys[i].compare(keys[j]);  // unsigned bytes, the shorter first
+      const int byKey = order < 0 ? -1 : order > 0 ? 1 : 0;
+      const int byName = CompareNames(names[i], names[j], NumberLimit::kAnyLength);
+      Check(byKey == byName, "keys rank " + std::to_string(byKey) + " but CompareNames " +
+                                 std::to_string(byName) + " for " + Pair(names[i], names[j]));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesmarin::fuzz
 
@@ -120,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   CheckCustomCompare(names, outcomes);
+  CheckSortKeys(names);
   return 0;
 }

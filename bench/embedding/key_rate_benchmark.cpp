@@ -1,6 +1,9 @@
 // Sort keys made through the C interface (libvesmarin), names a second, on
-// 1 to 15 threads: each thread keys its own share of 10^6 realistic names
-// into a buffer of its own, as a loader filling a key column would.
+// 1 to 15 threads: each thread keys its own share of the names into a buffer
+// of its own, as a loader filling a key column would. The list holds 10^6
+// realistic names (64 MiB with their strings) for the custom order, whose
+// shares fit a core's caches from 8 threads on, and 4 x 10^6 (CustomKeysLarge),
+// whose shares never do.
 //   build/default/bench/key_rate_benchmark
 #include <benchmark/benchmark.h>
 
@@ -12,13 +15,14 @@
 
 namespace {
 
-const std::vector<std::string>& Names() {
+const std::vector<std::string>& Names(std::size_t count = 1000000) {
   static const std::vector<std::string> names = vesmarin::testing::GenerateNames(1000000, 19);
-  return names;
+  static const std::vector<std::string> large = vesmarin::testing::GenerateNames(4000000, 19);
+  return count == names.size() ? names : large;
 }
 
-void KeyShare(benchmark::State& state, vesmarin_order* order) {
-  const std::vector<std::string>& names = Names();
+void KeyShare(benchmark::State& state, vesmarin_order* order, std::size_t count = 1000000) {
+  const std::vector<std::string>& names = Names(count);
   const auto threads = static_cast<std::size_t>(state.threads());
   const auto thread = static_cast<std::size_t>(state.thread_index());
   const std::size_t begin = names.size() * thread / threads;
@@ -46,6 +50,11 @@ void CustomKeys(benchmark::State& state) {
   KeyShare(state, order);
 }
 
+void CustomKeysLarge(benchmark::State& state) {
+  static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
+  KeyShare(state, order, 4000000);
+}
+
 // A collation order serves one thread at a time: each thread keys with a
 // clone of its own.
 void CollationKeys(benchmark::State& state) {
@@ -58,6 +67,11 @@ void CollationKeys(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(CustomKeys)->ThreadRange(1, 8)->Threads(15)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CustomKeysLarge)
+    ->ThreadRange(1, 8)
+    ->Threads(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CollationKeys)
     ->ThreadRange(1, 8)
     ->Threads(15)

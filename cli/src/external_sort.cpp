@@ -195,9 +195,31 @@ class ExternalSort {
       for (unsigned k = 0; k < batch_; ++k) batch.push_back(&runs_[k]);
       Run merged = NewRun();
       {
+        // On every thread, range by range, each range's records sampled as
+        // a run's are.
         RunWriter writer(merged.file, merged.folder, plan_.compress);
-        Merge(batch,
-              [&](const Record& record) { writer.Add(record.key, record.name, record.position); });
+        struct Slot {
+          std::string records;
+          std::vector<Sample> samples;
+          std::uint64_t count = 0;
+        };
+        std::vector<Slot> slots(std::max(plan_.threads, 1u));
+        MergeInRanges(
+            batch, RangeTarget(),
+            [&](unsigned slot, const Record& record) {
+              Slot& at = slots[slot];
+              if (at.count++ % kSampleEvery == 0) {
+                at.samples.push_back({std::string(record.key), record.position, at.records.size()});
+              }
+              AppendRecord(at.records, record.key, record.name, record.position);
+            },
+            [&](unsigned slot) {
+              Slot& at = slots[slot];
+              writer.AddRecords(at.records, at.samples);
+              at.records.clear();
+              at.samples.clear();
+              at.count = 0;
+            });
         writer.Finish();
         merged.samples = std::move(writer.Samples());
         merged.size = writer.Size();

@@ -57,7 +57,11 @@ def sort_keyed(frame, npartitions=None):
     (computed at once, so persist a frame that is costly to make); Dask's
     own quantiles of an object column cost many times more."""
     divisions = sampled_divisions(frame, npartitions or frame.npartitions)
-    return frame.set_index(KEY_COLUMN, divisions=divisions)
+    # Dask splits a shuffle of more than max_branch partitions into stages,
+    # each moving every row again; up to 64 partitions (4096 tasks) one
+    # stage costs less.
+    branch = max(32, min(max(frame.npartitions, len(divisions) - 1), 64))
+    return frame.set_index(KEY_COLUMN, divisions=divisions, max_branch=branch)
 
 
 # Values sampled from each partition for the divisions, besides its least
