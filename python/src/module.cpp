@@ -200,6 +200,9 @@ PYBIND11_MODULE(_vesmarin, m) {
   options.disable_function_signatures();
   convertErrorType = PyErr_NewException("vesmarin.ConvertError", PyExc_ValueError, nullptr);
   if (convertErrorType == nullptr) throw py::error_already_set();
+  // Where no name is known (an error the translator below raises), these.
+  py::handle(convertErrorType).attr("name") = py::none();
+  py::handle(convertErrorType).attr("index") = py::none();
   m.add_object("ConvertError", py::handle(convertErrorType));
   // The library's other errors: a collation that cannot be opened, a sort
   // whose comparisons fail, more names than a sort takes.

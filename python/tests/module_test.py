@@ -2,6 +2,7 @@
 of input, both orders, with and without ties kept, reversed, as bytes and as
 str; and its errors."""
 
+import os
 import random
 import subprocess
 import sys
@@ -258,6 +259,8 @@ class Errors(unittest.TestCase):
                 with self.assertRaisesRegex(error, message):
                     call()
 
+    @unittest.skipIf(os.environ.get("VESMARIN_SANITIZED"),
+                     "AddressSanitizer reserves its shadow memory and ends the process on OOM")
     def test_out_of_memory_is_memory_error(self):
         # In a process of its own, its address space capped just above what
         # the names take: the sort's room cannot be had.
