@@ -53,37 +53,10 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
 }
 
-// Whether comparing two names raises its conversion error for the first.
-using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
-
 // The conversion error of `name`, with its place in the input.
 [[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
                                const EConvertError& error) {
   throw LocatedConvertError(PlaceOf(input, name, separator), error);
-}
-
-// --check: success when every name compares at or above the one before it
-// (above it with -u; the other way round with -r), else out of order.
-ExitStatus CheckOrder(const Options& options, const InputText& input,
-                      std::span<const std::string_view> names, Separator separator,
-                      const NameCompare& compare, const FirstRaises& firstRaises) {
-  for (std::size_t k = 1; k < names.size(); ++k) {
-    int order = 0;
-    try {
-      order = compare(names[k - 1], names[k]);
-    } catch (const EConvertError& error) {
-      ThrowLocated(input, firstRaises(names[k - 1], names[k]) ? names[k - 1] : names[k], separator,
-                   error);
-    }
-    if (options.reverse) order = -order;
-    if (order > 0 || (options.unique && order == 0)) {
-      if (options.check == Check::kDiagnose) {
-        Report(PlaceOf(input, names[k], separator) + ": disorder: " + std::string(names[k]));
-      }
-      return kExitOutOfOrder;
-    }
-  }
-  return kExitSuccess;
 }
 
 ExitStatus Run(const Options& options) {
@@ -170,8 +143,8 @@ ExitStatus Run(const Options& options) {
     }
     if (!reader.Done()) {
       if (options.check != Check::kNone) {
-        OrderCheck check(compare, separator, options.check == Check::kDiagnose, options.unique,
-                         options.reverse);
+        OrderCheck check(checkCompare, firstRaises, separator, options.check == Check::kDiagnose,
+                         options.unique, options.reverse);
         bool ordered = check.Continue(input, chunk.names->View());
         while (ordered && reader.Next(chunk, budget, collation != nullptr, cores)) {
           ordered = check.Continue(input, chunk.names->View());
@@ -200,7 +173,9 @@ ExitStatus Run(const Options& options) {
   }
   const std::span<const std::string_view> names = chunk.names->View();
   if (options.check != Check::kNone) {
-    return CheckOrder(options, input, names, separator, checkCompare, firstRaises);
+    OrderCheck check(checkCompare, firstRaises, separator, options.check == Check::kDiagnose,
+                     options.unique, options.reverse);
+    return check.Continue(input, names) ? kExitSuccess : kExitOutOfOrder;
   }
 
   if (options.printKey) {

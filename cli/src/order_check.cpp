@@ -26,7 +26,7 @@ bool OrderCheck::Continue(const InputText& input, std::span<const std::string_vi
       order = compare_(before, next);
     } catch (const EConvertError& error) {
       const std::string place =
-          RaisesConvertError(before) ? placeBefore() : PlaceOf(input, next, separator_);
+          firstRaises_(before, next) ? placeBefore() : PlaceOf(input, next, separator_);
       throw LocatedConvertError(place, error);
     }
     if (reverse_) order = -order;
@@ -49,9 +49,22 @@ bool OrderCheck::Continue(const InputText& input, std::span<const std::string_vi
       return false;
     }
   }
+  // The last name's place, for the next chunk: its file's part holds it,
+  // and its line is counted from the names, not the bytes.
   any_ = true;
   last_ = names.back();
-  lastPlace_ = PlaceOf(input, names.back(), separator_);
+  const char* const base = input.Text().data();
+  const auto offset = static_cast<std::size_t>(names.back().data() - base);
+  const InputFile* piece = &input.files.front();
+  for (const InputFile& file : input.files) {
+    if (file.begin <= offset) piece = &file;
+  }
+  std::size_t before = 0;
+  for (std::size_t k = names.size();
+       k-- > 0 && static_cast<std::size_t>(names[k].data() - base) >= piece->begin;) {
+    ++before;
+  }
+  lastPlace_ = piece->name + ":" + std::to_string(piece->firstLine + before - 1);
   return true;
 }
 

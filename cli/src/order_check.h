@@ -2,6 +2,7 @@
 // chunks, the first name out of order reported with its place.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,14 +15,18 @@ namespace vesmarin::cli {
 // Whether comparing `name` in the natural order raises the conversion error.
 bool RaisesConvertError(std::string_view name);
 
+// Whether comparing two names raises its conversion error for the first.
+using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
+
 class OrderCheck {
  public:
   // `diagnose`: report the first name out of order on standard error
   // ("FILE:LINE: disorder: NAME"). `unique`: equal names are out of order
   // too. `reverse`: the order is the other way round.
-  OrderCheck(const NameCompare& compare, Separator separator, bool diagnose, bool unique,
-             bool reverse)
+  OrderCheck(const NameCompare& compare, const FirstRaises& firstRaises, Separator separator,
+             bool diagnose, bool unique, bool reverse)
       : compare_(compare),
+        firstRaises_(firstRaises),
         separator_(separator),
         diagnose_(diagnose),
         unique_(unique),
@@ -34,6 +39,7 @@ class OrderCheck {
 
  private:
   const NameCompare& compare_;
+  const FirstRaises& firstRaises_;
   Separator separator_;
   bool diagnose_;
   bool unique_;
