@@ -171,5 +171,21 @@ TEST(FieldKeysCutTest, KeyColumnComesOutAsTheToolSortsItAlone) {
   }
 }
 
+// A key empty on every line leaves one group, sorted by the whole lines on
+// every thread: the output is the plain sort's, ties in the same order.
+TEST(FieldKeysCutTest, KeyEmptyOnEveryLineGivesThePlainSort) {
+  const std::string input = SizedNames(40000, 3);
+  for (const std::vector<std::string>& order :
+       std::vector<std::vector<std::string>>{{}, {"--order=collation"}, {"-r"}}) {
+    std::vector<std::string> keyed = order;
+    keyed.insert(keyed.end(), {"-t", "\t", "-k", "5,5"});
+    const ToolRun byKey = RunTool(kTool, keyed, input, {"LC_ALL=en_US.UTF-8"});
+    const ToolRun plain = RunTool(kTool, order, input, {"LC_ALL=en_US.UTF-8"});
+    ASSERT_EQ(byKey.exitCode, 0) << byKey.err;
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(byKey.out == plain.out) << ::testing::PrintToString(order);
+  }
+}
+
 }  // namespace
 }  // namespace vesmarin::cli

@@ -818,9 +818,9 @@ TEST(VesmarinSortBudgetTest, RunsInTemporaryFilesGiveTheOrder) {
   std::string input;
   std::string ascending;
   std::string descending;
-  for (int k = 3000; k >= 1; --k) input += "n" + std::to_string(k) + "\n";
-  for (int k = 1; k <= 3000; ++k) ascending += "N" + std::to_string(k) + "\n";
-  for (int k = 3000; k >= 1; --k) descending += "N" + std::to_string(k) + "\n";
+  for (int k = 3000; k >= 1; --k) input.append("n").append(std::to_string(k)).append("\n");
+  for (int k = 1; k <= 3000; ++k) ascending.append("N").append(std::to_string(k)).append("\n");
+  for (int k = 3000; k >= 1; --k) descending.append("N").append(std::to_string(k)).append("\n");
   // Each name twice, in two cases, so that the runs hold ties.
   std::string upper = input;
   for (char& c : upper) c = c == 'n' ? 'N' : c;
