@@ -74,17 +74,6 @@ void RunWriter::Write(std::string_view bytes) {
   }
 }
 
-void RunWriter::Add(std::string_view key, std::string_view name, std::uint64_t position) {
-  if (count_++ % kSampleEvery == 0) samples_.push_back({std::string(key), position, size_});
-  const std::size_t before = buffer_.size();
-  AppendRecord(buffer_, key, name, position);
-  size_ += buffer_.size() - before;
-  if (buffer_.size() >= kWriteBuffer) {
-    Write(buffer_);
-    buffer_.clear();
-  }
-}
-
 void RunWriter::AddRecords(std::string_view records, const std::vector<Sample>& samples) {
   for (const Sample& sample : samples) {
     samples_.push_back({sample.key, sample.position, size_ + sample.offset});

@@ -32,7 +32,7 @@ struct Sample {
   std::uint64_t offset = 0;
 };
 
-// Records between two samples.
+// Records between two samples (AppendRecord's callers sample).
 inline constexpr std::uint64_t kSampleEvery = 128;
 
 // Appends one record to `bytes`.
@@ -63,8 +63,6 @@ class RunWriter {
   RunWriter(const RunWriter&) = delete;
   RunWriter& operator=(const RunWriter&) = delete;
 
-  // Appends one record, sampled every kSampleEvery records.
-  void Add(std::string_view key, std::string_view name, std::uint64_t position);
   // Appends records already laid out by AppendRecord, with their samples,
   // whose offsets count from the start of `records`.
   void AddRecords(std::string_view records, const std::vector<Sample>& samples);
@@ -83,8 +81,7 @@ class RunWriter {
   int fd_ = -1;  // the file, or the pipe to the compress program
   std::string buffer_;
   std::vector<Sample> samples_;
-  std::uint64_t size_ = 0;   // bytes of records taken
-  std::uint64_t count_ = 0;  // records taken by Add
+  std::uint64_t size_ = 0;  // bytes of records taken
 };
 
 // Reads the records of a run written by RunWriter.
