@@ -426,7 +426,11 @@ class ExternalSort {
   template <class Work, class Finish>
   void MergeInRanges(const std::vector<Run*>& runs, std::uint64_t target, const Work& work,
                      const Finish& finish) {
-    const unsigned threads = std::max(plan_.threads, 1u);
+    // Each range reads every run through a descriptor of its own: no more
+    // ranges at once than the open-file limit leaves room for.
+    const unsigned left = DescriptorsLeft();
+    const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
+        left > 8 ? (left - 8) / runs.size() : 1, 1, std::max(plan_.threads, 1u)));
     if (!plan_.compress.empty() || threads == 1) {
       // Finished every so often, so that the slot holds little.
       std::uint64_t count = 0;

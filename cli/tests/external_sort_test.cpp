@@ -209,6 +209,21 @@ TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytes) {
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
 }
 
+// Few descriptors left (ulimit -n): fewer runs merged at once, fewer ranges
+// side by side, the same bytes.
+TEST(BudgetSizesTest, FewDescriptorsGiveTheSameBytes) {
+  const Folder temporary;
+  const std::string text = Ties(20000);
+  const ToolRun whole = RunTool(kTool, {}, text, {});
+  ASSERT_EQ(whole.exitCode, 0);
+  const ToolRun run = RunTool(
+      "/bin/sh", {"-c", "ulimit -n 20; exec '" + kTool + "' -S 16K -T '" + temporary.Path() + "'"},
+      text, {});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out == whole.out);
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+}
+
 struct FolderCase {
   const char* label;
   std::string folder;  // "@file": a regular file of the test's
