@@ -121,25 +121,6 @@ std::vector<std::string> DefaultTemporaryFolders() {
   return {folder != nullptr && *folder != '\0' ? folder : "/tmp"};
 }
 
-TemporaryFile::~TemporaryFile() {
-  Remove();
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : entry_(std::exchange(other.entry_, nullptr)),
-      path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)) {}
-
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-  if (this != &other) {
-    Remove();
-    entry_ = std::exchange(other.entry_, nullptr);
-    path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 int TemporaryFile::Create(const std::string& folder, const std::string& prefix) {
   Remove();
   std::string name = folder.empty() ? std::string(".") : folder;
