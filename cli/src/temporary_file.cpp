@@ -1,10 +1,20 @@
-// What a temporary file's handle does on every system: it removes its file
-// when it goes, and hands the file on when it is moved.
+// What a temporary file's handle does on every system: it reports a file it
+// cannot create, removes its file when it goes, and hands the file on when it
+// is moved.
+#include <cstring>
 #include <utility>
 
+#include "cli_errors.h"
 #include "temporary_files.h"
 
 namespace vesmarin::cli {
+
+void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix) {
+  if (const int error = Create(folder, prefix); error != 0) {
+    throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
+                             std::strerror(error));
+  }
+}
 
 TemporaryFile::~TemporaryFile() {
   Remove();

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <utility>
 
-#include "cli_errors.h"
 #include "temporary_files.h"
 
 namespace vesmarin::cli {
@@ -141,13 +140,6 @@ int TemporaryFile::Create(const std::string& folder, const std::string& prefix) 
   path_ = entry->path;
   fd_ = fd;
   return 0;
-}
-
-void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix) {
-  if (const int error = Create(folder, prefix); error != 0) {
-    throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
-                             std::strerror(error));
-  }
 }
 
 int TemporaryFile::Close() noexcept {

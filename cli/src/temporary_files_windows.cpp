@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <list>
 #include <mutex>
 #include <random>
 #include <utility>
 
-#include "cli_errors.h"
 #include "temporary_files.h"
 #include "windows_text.h"
 
@@ -103,13 +101,6 @@ int TemporaryFile::Create(const std::string& folder, const std::string& prefix) 
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
-}
-
-void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix) {
-  if (const int error = Create(folder, prefix); error != 0) {
-    throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
-                             std::strerror(error));
-  }
 }
 
 int TemporaryFile::Close() noexcept {
