@@ -146,21 +146,6 @@ struct HeldRecord {
   }
 };
 
-// Calls at(position) for every record laid out in `records`.
-template <class At>
-void ForEachRecord(std::string_view records, const At& at) {
-  while (!records.empty()) {
-    std::uint32_t keySize = 0;
-    std::uint32_t nameSize = 0;
-    std::uint64_t position = 0;
-    std::memcpy(&keySize, records.data(), 4);
-    std::memcpy(&nameSize, records.data() + 4, 4);
-    std::memcpy(&position, records.data() + 8, 8);
-    at(position);
-    records.remove_prefix(16 + keySize + nameSize);
-  }
-}
-
 bool Overflows(std::string_view name) {
   try {
     CompareNames(name, name);
@@ -205,7 +190,7 @@ class ExternalSort {
         };
         std::vector<Slot> slots(std::max(plan_.threads, 1u));
         MergeInRanges(
-            batch, RangeTarget(),
+            batch, PlanMerge(batch, RangeTarget(), false),
             [&](unsigned slot, const Record& record) {
               Slot& at = slots[slot];
               if (at.count++ % kSampleEvery == 0) {
@@ -418,22 +403,49 @@ class ExternalSort {
     return after == run.samples.begin() ? 0 : (after - 1)->offset;
   }
 
-  // The last merge on every thread: the merged order in ranges, a round of
-  // ranges at a time, each merged by work(slot, sources) into what its
-  // slot holds; then finish(slot) for each range of the round, in order, on
-  // this thread. Runs through a compress program cannot be read from the
-  // middle: they are merged as one range on this thread.
-  template <class Work, class Finish>
-  void MergeInRanges(const std::vector<Run*>& runs, std::uint64_t target, const Work& work,
-                     const Finish& finish) {
-    // Each range reads every run through a descriptor of its own: no more
-    // ranges at once than the open-file limit leaves room for.
+  // How a merge is cut: the threads it runs on, and the bounds between its
+  // ranges (none on one thread).
+  struct RangePlan {
+    unsigned threads = 1;
+    std::vector<Bound> bounds;
+  };
+
+  // Each range reads every run through a descriptor of its own: no more
+  // ranges at once than the open-file limit leaves room for. Runs through a
+  // compress program cannot be read from the middle: they are merged as one
+  // range on one thread. With `wholeGroups`, every bound goes before the
+  // first name of its group, so that no group of equal names is cut.
+  RangePlan PlanMerge(const std::vector<Run*>& runs, std::uint64_t target, bool wholeGroups) const {
+    RangePlan plan;
     const unsigned left = DescriptorsLeft();
-    const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
+    plan.threads = static_cast<unsigned>(std::clamp<std::size_t>(
         left > 8 ? (left - 8) / runs.size() : 1, 1, std::max(plan_.threads, 1u)));
-    if (!plan_.compress.empty() || threads == 1) {
-      // Finished every so often, so that the slot holds little.
+    if (!plan_.compress.empty()) plan.threads = 1;
+    if (plan.threads == 1) return plan;
+    plan.bounds = PlanRanges(runs, target);
+    if (wholeGroups) {
+      for (Bound& bound : plan.bounds) bound.position = 0;
+    }
+    return plan;
+  }
+
+  struct NoBegin {
+    void operator()(unsigned, std::size_t) const {}
+  };
+
+  // A merge on the threads of `ranges`: the merged order in ranges, a round
+  // of ranges at a time, each merged by work(slot, record) into what its
+  // slot holds, begin(slot, range) called before a range's first record;
+  // then finish(slot) for each range of the round, in order, on this
+  // thread. On one thread finish is called every so often, so that the slot
+  // holds little.
+  template <class Work, class Finish, class Begin = NoBegin>
+  void MergeInRanges(const std::vector<Run*>& runs, const RangePlan& ranges, const Work& work,
+                     const Finish& finish, const Begin& begin = Begin()) {
+    const unsigned threads = ranges.threads;
+    if (threads == 1) {
       std::uint64_t count = 0;
+      begin(0u, std::size_t{0});
       Merge(runs, [&](const Record& record) {
         work(0u, record);
         if (++count % kSampleEvery == 0) finish(0u);
@@ -441,12 +453,12 @@ class ExternalSort {
       finish(0u);
       return;
     }
-    const std::vector<Bound> bounds = PlanRanges(runs, target);
-    const std::size_t ranges = bounds.size() + 1;
+    const std::vector<Bound>& bounds = ranges.bounds;
+    const std::size_t count = bounds.size() + 1;
     const std::size_t buffer = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(plan_.budget / (4 * threads * runs.size()), 16 << 10, 1 << 20));
-    for (std::size_t first = 0; first < ranges; first += threads) {
-      const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, ranges - first));
+    for (std::size_t first = 0; first < count; first += threads) {
+      const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, count - first));
       RunSlices(round, [&](unsigned slot) {
         const std::size_t range = first + slot;
         const Bound* from = range > 0 ? &bounds[range - 1] : nullptr;
@@ -458,6 +470,7 @@ class ExternalSort {
               *run, buffer, from != nullptr ? StartOf(*run, *from) : 0, from, to, order_));
           sources.push_back(readers.back().get());
         }
+        begin(slot, range);
         MergeSources(sources, order_, [&](const Record& record) { work(slot, record); });
       });
       for (unsigned slot = 0; slot < round; ++slot) finish(slot);
@@ -484,7 +497,7 @@ class ExternalSort {
     HeldRecord before;  // the last record of the ranges written
     const std::string_view end = writer.End();
     MergeInRanges(
-        runs, RangeTarget(),
+        runs, PlanMerge(runs, RangeTarget(), false),
         [&](unsigned slot, const Record& record) {
           Slot& at = slots[slot];
           if (plan_.unique) {
@@ -609,26 +622,39 @@ class ExternalSort {
                            " MiB of memory for " + std::to_string(n) +
                            " names, more than can be had; --stable sorts at any size");
     }
-    // The merged names with their ranks, and whether a group holds names of
-    // different bytes: only then does the quicksort's order among them show.
-    // A range numbers its groups from 0; the ranges, in order, add the
-    // groups before them, a group cut by a bound counting once.
-    Run merged = NewRun();
+    // Each name's rank, and whether a group holds names of different bytes:
+    // only then does the quicksort's order among them show. A range numbers
+    // its groups from 0; the ranges, in order, add the groups before them, a
+    // group cut by a bound counting once (only on one thread: the bounds
+    // leave groups whole), and note where in the merged order they start.
+    const RangePlan ranges = PlanMerge(runs, RangeTarget(), true);
+    std::vector<std::uint64_t> rangeStarts;
     bool distinct = false;
     std::uint32_t groups = 0;
     {
-      RunWriter writer(merged.file, merged.folder, plan_.compress);
       struct Slot {
-        std::string records;
+        std::vector<std::uint32_t> positions;
+        std::size_t range = 0;
         std::uint32_t groups = 0;
+        std::uint32_t base = 0;  // the groups before the range, once finished
         bool distinct = false;
         HeldRecord first;  // the first record of the range's first group, and of its last
         HeldRecord last;
       };
-      std::vector<Slot> slots(std::max(plan_.threads, 1u));
+      std::vector<Slot> slots(std::max(ranges.threads, 1u));
+      // A finished range's ranks are raised by the groups before it on its
+      // slot's thread, when the slot starts its next range or at the end.
+      auto raise = [&ranks](Slot& at) {
+        if (at.base != 0) {
+          for (const std::uint32_t position : at.positions) ranks[position] += at.base;
+        }
+        at.positions.clear();
+        at.base = 0;
+      };
       HeldRecord before;  // the first record of the last group of the ranges done
+      std::uint64_t merged = 0;
       MergeInRanges(
-          runs, RangeTarget(),
+          runs, ranges,
           [&](unsigned slot, const Record& record) {
             Slot& at = slots[slot];
             if (!at.last.held || order_.Compare(at.last.View(), record) != 0) {
@@ -639,107 +665,114 @@ class ExternalSort {
               at.distinct = true;
             }
             ranks[record.position] = at.groups - 1;
-            AppendRecord(at.records, {}, record.name, record.position);
+            at.positions.push_back(static_cast<std::uint32_t>(record.position));
           },
           [&](unsigned slot) {
             Slot& at = slots[slot];
+            if (rangeStarts.size() == at.range) rangeStarts.push_back(merged);
+            merged += at.positions.size();
             if (!at.first.held) return;
             const bool continues =
                 before.held && order_.Compare(before.View(), at.first.View()) == 0;
             if (continues && before.name != at.first.name) distinct = true;
             if (at.distinct) distinct = true;
-            const std::uint32_t base = groups - (continues ? 1 : 0);
-            ForEachRecord(at.records, [&](std::uint64_t position) { ranks[position] += base; });
-            groups = base + at.groups;
+            at.base = groups - (continues ? 1 : 0);
+            groups = at.base + at.groups;
             before = at.last;
-            writer.AddRecords(at.records, {});
-            at.records.clear();
             at.groups = 0;
             at.distinct = false;
             at.first.held = at.last.held = false;
+            if (ranges.threads == 1) raise(at);
+          },
+          [&](unsigned slot, std::size_t range) {
+            raise(slots[slot]);
+            slots[slot].range = range;
           });
-      writer.Finish();
+      RunSlices(static_cast<unsigned>(slots.size()), [&](unsigned slot) { raise(slots[slot]); });
     }
-    for (Run* run : runs) run->file.Remove();
-    // The ranks count up in the names' order, which -r merged downwards.
-    if (plan_.reverse) {
-      for (std::uint32_t& rank : ranks) rank = groups - 1 - rank;
-    }
-
-    RunReader reader(merged.file, merged.folder, plan_.compress, 1 << 20);
     if (!distinct) {
       // Every group holds one text: the merged order's bytes are the sort's,
       // and names of equal bytes are one group.
       std::vector<std::uint32_t>().swap(ranks);
-      NameWriter writer(plan_.output, plan_.lineEnd);
-      std::string before;
-      bool any = false;
-      while (reader.Next()) {
-        const Record& record = reader.Current();
-        if (plan_.unique) {
-          if (any && record.name == before) continue;
-          before.assign(record.name);
-          any = true;
-        }
-        writer.Add(record.name);
-      }
-      writer.Finish();
+      WriteStable(runs);
       return;
     }
+    // The ranks count up in the names' order, which -r merged downwards.
+    if (plan_.reverse) {
+      for (std::uint32_t& rank : ranks) rank = groups - 1 - rank;
+    }
     // The quicksort's order; the ranks end up sorted, so that group g holds
-    // the run of g's among them, and the merged names come group by group.
+    // the run of g's among them: the merged order's k-th name (from the end
+    // with -r) is of the group ranks[k].
     const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, plan_.threads);
+
+    // The runs merged again, in the same ranges. A group is held as its
+    // stretches of equal bytes, by the position each starts at (the merge
+    // gives a group's names by position), until its last name comes; then
+    // its names go out in the quicksort's order.
     NameWriter writer(plan_.output, plan_.lineEnd);
-    // A group is held as its stretches of equal bytes, by the position each
-    // starts at (the merge gives a group's names by position).
-    std::string texts;
+    const std::string_view end = writer.End();
     struct Stretch {
       std::uint64_t position;
       std::size_t begin;
       std::size_t size;
     };
-    std::vector<Stretch> stretches;
-    auto textOf = [&](std::uint32_t position) {
-      const auto after = std::upper_bound(
-          stretches.begin(), stretches.end(), position,
-          [](std::uint64_t at, const Stretch& stretch) { return at < stretch.position; });
-      const Stretch& stretch = *(after - 1);
-      return std::string_view(texts).substr(stretch.begin, stretch.size);
-    };
-    // Output position `done` on: from the order's start, or its end with -r.
-    std::uint64_t done = 0;
-    while (done < n) {
-      const std::uint64_t at = plan_.reverse ? n - 1 - done : done;
-      const std::uint32_t group = ranks[at];
+    struct Slot {
+      std::uint64_t next = 0;  // the merged order's index of the next record
       std::uint64_t members = 0;
-      if (plan_.reverse) {
-        while (members <= at && ranks[at - members] == group) ++members;
-      } else {
-        while (at + members < n && ranks[at + members] == group) ++members;
-      }
-      texts.clear();
-      stretches.clear();
-      for (std::uint64_t k = 0; k < members; ++k) {
-        if (!reader.Next())
-          throw TemporaryFileError("a temporary file in " + merged.folder + " was cut short");
-        const Record& record = reader.Current();
-        if (stretches.empty() ||
-            std::string_view(texts).substr(stretches.back().begin) != record.name) {
-          stretches.push_back({record.position, texts.size(), record.name.size()});
-          texts.append(record.name);
-        }
-      }
-      // -u keeps the group's first name in the input, which the merge gives
-      // first.
-      if (plan_.unique) {
-        writer.Add(std::string_view(texts).substr(0, stretches.front().size));
-      } else {
-        for (std::uint64_t k = 0; k < members; ++k) {
-          writer.Add(textOf(order[plan_.reverse ? at - k : at + k]));
-        }
-      }
-      done += members;
-    }
+      std::string texts;
+      std::vector<Stretch> stretches;
+      std::string lines;
+    };
+    std::vector<Slot> slots(std::max(ranges.threads, 1u));
+    MergeInRanges(
+        runs, ranges,
+        [&](unsigned slot, const Record& record) {
+          Slot& at = slots[slot];
+          if (at.stretches.empty() ||
+              std::string_view(at.texts).substr(at.stretches.back().begin) != record.name) {
+            at.stretches.push_back({record.position, at.texts.size(), record.name.size()});
+            at.texts.append(record.name);
+          }
+          ++at.members;
+          const std::uint64_t merged = at.next++;
+          const std::uint64_t k = plan_.reverse ? n - 1 - merged : merged;
+          const bool last = plan_.reverse ? k == 0 || ranks[k - 1] != ranks[k]
+                                          : k + 1 == n || ranks[k + 1] != ranks[k];
+          if (!last) return;
+          if (plan_.unique) {
+            // -u keeps the group's first name in the input, which the merge
+            // gives first.
+            at.lines.append(std::string_view(at.texts).substr(0, at.stretches.front().size));
+            at.lines.append(end);
+          } else if (at.stretches.size() == 1) {
+            for (std::uint64_t m = 0; m < at.members; ++m) {
+              at.lines.append(at.texts);
+              at.lines.append(end);
+            }
+          } else {
+            // From the group's first place in the order on: its last with -r.
+            const std::uint64_t first = plan_.reverse ? k + at.members - 1 : k + 1 - at.members;
+            for (std::uint64_t m = 0; m < at.members; ++m) {
+              const std::uint32_t position = order[plan_.reverse ? first - m : first + m];
+              const auto after = std::upper_bound(
+                  at.stretches.begin(), at.stretches.end(), position,
+                  [](std::uint64_t p, const Stretch& stretch) { return p < stretch.position; });
+              at.lines.append(
+                  std::string_view(at.texts).substr((after - 1)->begin, (after - 1)->size));
+              at.lines.append(end);
+            }
+          }
+          at.texts.clear();
+          at.stretches.clear();
+          at.members = 0;
+        },
+        [&](unsigned slot) {
+          Slot& at = slots[slot];
+          writer.AddLines(at.lines);
+          at.lines.clear();
+        },
+        [&](unsigned slot, std::size_t range) { slots[slot].next = rangeStarts[range]; });
     writer.Finish();
   }
 
