@@ -167,13 +167,32 @@ class ExternalSort {
   }
 
   void Sort(NameChunk& first) {
-    WriteRun(first);
-    first.names.reset();
-    while (reader_.Next(first, plan_.budget, plan_.collation != nullptr, plan_.threads)) {
-      WriteRun(first);
-      first.names.reset();
+    // Each chunk's records are laid out and written while the next chunk is
+    // read on a thread of its own: the sorted chunk then holds only its
+    // text, its names' views and their order, and the two chunks less than
+    // the sort of one took.
+    NameChunk second;
+    NameChunk* current = &first;
+    NameChunk* next = &second;
+    for (;;) {
+      std::future<bool> reading;
+      auto read = [this, next] {
+        return reader_.Next(*next, plan_.budget, plan_.collation != nullptr, plan_.threads);
+      };
+      WriteRun(*current, [&] {
+        // One thread reads after the run is written, as do all where no
+        // thread can be started.
+        if (plan_.threads < 2) return;
+        try {
+          reading = std::async(std::launch::async, read);
+        } catch (const std::system_error&) {
+        }
+      });
+      current->names.reset();
+      current->input.bytes.Release();
+      if (!(reading.valid() ? reading.get() : read())) break;
+      std::swap(current, next);
     }
-    first.input.bytes.Release();
     // Merged a batch at a time until one merge takes what is left.
     while (runs_.size() > batch_) {
       std::vector<Run*> batch;
@@ -231,8 +250,9 @@ class ExternalSort {
   }
 
   // One chunk sorted in memory, by the names' order and then by position,
-  // and written as a run.
-  void WriteRun(const NameChunk& chunk) {
+  // and written as a run; sorted() is called once the sort is done.
+  template <class Sorted>
+  void WriteRun(const NameChunk& chunk, const Sorted& sorted) {
     const std::span<const std::string_view> names = chunk.names->View();
     const NameSortSettings settings{plan_.threads, true, NumberLimit::kAnyLength};
     const unsigned threads = std::max(plan_.threads, 1u);
@@ -249,6 +269,7 @@ class ExternalSort {
       });
       overflow_ = found;
     }
+    sorted();
     Run run = NewRun();
     RunWriter writer(run.file, run.folder, plan_.compress);
     // The records laid out on every thread, a slice each, while the slices

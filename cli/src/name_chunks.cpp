@@ -85,7 +85,7 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
     }
     InputFile& piece = chunk.input.files.back();
     char* room = bytes.Room(kReadSize);
-    const std::int64_t got = system::ReadSome(file_->Fd(), room, bytes.RoomLeft());
+    const std::int64_t got = system::ReadSome(file_->Fd(), room, kReadSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(piece.name, errno);
