@@ -300,6 +300,10 @@ class ExternalSort {
           collations[slice] = plan_.collation->Clone();
         }
         for (std::size_t k = begin; k < end; ++k) {
+          // The names are read in their sorted order, all over the chunk:
+          // their views and bytes are fetched a few names ahead.
+          if (k + 16 < end) __builtin_prefetch(&names[order[k + 16]]);
+          if (k + 8 < end) __builtin_prefetch(names[order[k + 8]].data());
           const std::string_view name = names[order[k]];
           if (plan_.collation != nullptr) {
             MakeKey(*collations[slice], name, key);
