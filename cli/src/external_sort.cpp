@@ -206,16 +206,21 @@ class ExternalSort {
           std::string records;
           std::vector<Sample> samples;
           std::uint64_t count = 0;
+          HeldRecord before;  // the last record of `records`
         };
         std::vector<Slot> slots(std::max(plan_.threads, 1u));
         MergeInRanges(
             batch, PlanMerge(batch, RangeTarget(), false),
             [&](unsigned slot, const Record& record) {
               Slot& at = slots[slot];
-              if (at.count++ % kSampleEvery == 0) {
+              const bool sampled = at.count++ % kSampleEvery == 0;
+              if (sampled) {
                 at.samples.push_back({std::string(record.key), record.position, at.records.size()});
               }
-              AppendRecord(at.records, record.key, record.name, record.position);
+              const Record before = at.before.View();
+              AppendRecord(at.records, record.key, record.name, record.position,
+                           sampled ? nullptr : &before);
+              at.before.Hold(record);
             },
             [&](unsigned slot) {
               Slot& at = slots[slot];
@@ -223,6 +228,7 @@ class ExternalSort {
               at.records.clear();
               at.samples.clear();
               at.count = 0;
+              at.before.held = false;
             });
         writer.Finish();
         merged.samples = std::move(writer.Samples());
@@ -296,6 +302,7 @@ class ExternalSort {
         const std::size_t begin = first + (last - first) * slice / threads;
         const std::size_t end = first + (last - first) * (slice + 1) / threads;
         std::string key;
+        std::string lastKey;
         if (plan_.collation != nullptr && !collations[slice]) {
           collations[slice] = plan_.collation->Clone();
         }
@@ -312,10 +319,15 @@ class ExternalSort {
             key.resize(
                 CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
-          if (k % kSampleEvery == 0) {
+          // A slice's first record and the sampled ones share nothing.
+          const bool sampled = k % kSampleEvery == 0;
+          if (sampled) {
             samples[set][slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
           }
-          AppendRecord(bytes, key, name, chunk.firstPosition + order[k]);
+          const Record before{lastKey, k > begin ? names[order[k - 1]] : std::string_view(), 0};
+          AppendRecord(bytes, key, name, chunk.firstPosition + order[k],
+                       sampled || k == begin ? nullptr : &before);
+          key.swap(lastKey);
         }
       });
       if (writing.valid()) writing.get();

@@ -18,8 +18,37 @@
 namespace vesmarin::cli {
 namespace {
 
-constexpr std::size_t kHeader = 16;
+// The longest head of a record: four lengths of 32 bits and a position of
+// 64, 7 bits a byte.
+constexpr std::size_t kLongestHead = 4 * 5 + 10;
 constexpr std::size_t kWriteBuffer = 1 << 20;
+
+char* PutNumber(char* at, std::uint64_t value) noexcept {
+  while (value >= 0x80) {
+    *at++ = static_cast<char>(value | 0x80);
+    value >>= 7;
+  }
+  *at++ = static_cast<char>(value);
+  return at;
+}
+
+// Reads a number from [at, end); false where it runs past the end.
+bool GetNumber(const char*& at, const char* end, std::uint64_t& value) noexcept {
+  value = 0;
+  for (int shift = 0; at < end && shift < 64; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return true;
+  }
+  return false;
+}
+
+std::size_t Shared(std::string_view a, std::string_view b) noexcept {
+  const std::size_t size = std::min(a.size(), b.size());
+  std::size_t k = 0;
+  while (k < size && a[k] == b[k]) ++k;
+  return k;
+}
 
 [[noreturn]] void FailIn(const std::string& folder, int error) {
   throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
@@ -34,16 +63,18 @@ void CloseFd(int& fd) {
 }  // namespace
 
 void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
-                  std::uint64_t position) {
-  char header[kHeader];
-  const auto keySize = static_cast<std::uint32_t>(key.size());
-  const auto nameSize = static_cast<std::uint32_t>(name.size());
-  std::memcpy(header, &keySize, 4);
-  std::memcpy(header + 4, &nameSize, 4);
-  std::memcpy(header + 8, &position, 8);
-  bytes.append(header, kHeader);
-  bytes.append(key);
-  bytes.append(name);
+                  std::uint64_t position, const Record* before) {
+  const std::size_t keyShared = before != nullptr ? Shared(key, before->key) : 0;
+  const std::size_t nameShared = before != nullptr ? Shared(name, before->name) : 0;
+  char head[kLongestHead];
+  char* at = PutNumber(head, keyShared);
+  at = PutNumber(at, key.size() - keyShared);
+  at = PutNumber(at, nameShared);
+  at = PutNumber(at, name.size() - nameShared);
+  at = PutNumber(at, position);
+  bytes.append(head, static_cast<std::size_t>(at - head));
+  bytes.append(key.substr(keyShared));
+  bytes.append(name.substr(nameShared));
 }
 
 RunWriter::RunWriter(TemporaryFile& file, const std::string& folder, const std::string& compress)
@@ -105,7 +136,7 @@ void RunWriter::Finish() {
 
 RunReader::RunReader(const TemporaryFile& file, const std::string& folder,
                      const std::string& compress, std::size_t bufferSize, std::uint64_t offset)
-    : folder_(folder), buffer_(std::max<std::size_t>(bufferSize, kHeader)) {
+    : folder_(folder), buffer_(std::max<std::size_t>(bufferSize, kLongestHead)) {
   fd_ = file.OpenForReading();
   if (fd_ < 0) FailIn(folder_, errno);
   if (offset > 0 && !system::Seek(fd_, static_cast<std::int64_t>(offset))) FailIn(folder_, errno);
@@ -151,23 +182,34 @@ bool RunReader::Fill(std::size_t bytes) {
 }
 
 bool RunReader::Next() {
-  begin_ += current_.key.size() + current_.name.size() + (current_.name.data() ? kHeader : 0);
+  begin_ += size_;
+  size_ = 0;
   current_ = {};
-  if (!Fill(kHeader)) {
-    if (end_ != begin_)
-      throw TemporaryFileError("a temporary file in " + folder_ + " was cut short");
-    return false;
+  auto cutShort = [this] {
+    return TemporaryFileError("a temporary file in " + folder_ + " was cut short");
+  };
+  // The head, of kLongestHead bytes at most: all that is left at the end.
+  if (!Fill(kLongestHead) && end_ == begin_) return false;
+  const char* const start = buffer_.data() + begin_;
+  const char* at = start;
+  const char* const end = buffer_.data() + end_;
+  std::uint64_t keyShared = 0, keyRest = 0, nameShared = 0, nameRest = 0, position = 0;
+  if (!GetNumber(at, end, keyShared) || !GetNumber(at, end, keyRest) ||
+      !GetNumber(at, end, nameShared) || !GetNumber(at, end, nameRest) ||
+      !GetNumber(at, end, position) || keyShared > key_.size() || nameShared > name_.size() ||
+      keyRest > (1u << 31) || nameRest > (1u << 31)) {
+    throw cutShort();
   }
-  std::uint32_t keySize = 0;
-  std::uint32_t nameSize = 0;
-  std::memcpy(&keySize, buffer_.data() + begin_, 4);
-  std::memcpy(&nameSize, buffer_.data() + begin_ + 4, 4);
-  const std::size_t size = kHeader + keySize + nameSize;
-  if (!Fill(size)) throw TemporaryFileError("a temporary file in " + folder_ + " was cut short");
-  const char* at = buffer_.data() + begin_;
-  std::memcpy(&current_.position, at + 8, 8);
-  current_.key = {at + kHeader, keySize};
-  current_.name = {at + kHeader + keySize, nameSize};
+  const auto head = static_cast<std::size_t>(at - start);
+  const std::size_t size = head + static_cast<std::size_t>(keyRest + nameRest);
+  if (!Fill(size)) throw cutShort();
+  const char* bytes = buffer_.data() + begin_ + head;
+  key_.resize(static_cast<std::size_t>(keyShared));
+  key_.append(bytes, static_cast<std::size_t>(keyRest));
+  name_.resize(static_cast<std::size_t>(nameShared));
+  name_.append(bytes + keyRest, static_cast<std::size_t>(nameRest));
+  size_ = size;
+  current_ = {key_, name_, position};
   return true;
 }
 

@@ -3,9 +3,13 @@
 // of the input, written and read back through buffers, and through the
 // compress program where one is named.
 //
-// A record: the key's length and the name's length (4 bytes each), the
-// position (8 bytes), all in the machine's byte order, then the key's bytes
-// and the name's.
+// A record: how many bytes its key shares with the key of the record before
+// it in the file and how many follow, the same two for its name, and its
+// position, each a base-128 number (7 bits a byte, the lowest first, the top
+// bit set on all but the last byte); then the key's bytes that follow and
+// the name's. The records of a run are in order, so that neighbours share
+// much of their keys and names. A record a merge may start reading at (a
+// sample) shares nothing.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +39,11 @@ struct Sample {
 // Records between two samples (AppendRecord's callers sample).
 inline constexpr std::uint64_t kSampleEvery = 128;
 
-// Appends one record to `bytes`.
+// Appends one record to `bytes`, sharing what it can with `before`, the
+// record appended before it (none: it shares nothing, as the first record of
+// `bytes` must).
 void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
-                  std::uint64_t position);
+                  std::uint64_t position, const Record* before = nullptr);
 
 // Something records are read from in order: a run, or an input file (-m).
 class RecordSource {
@@ -107,7 +113,10 @@ class RunReader : public RecordSource {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t size_ = 0;  // the current record's bytes from begin_ on
   bool ended_ = false;
+  std::string key_;  // the current record's key and name
+  std::string name_;
 };
 
 }  // namespace vesmarin::cli
