@@ -1,6 +1,7 @@
 #include "run_merge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vesmarin::cli {
@@ -15,23 +16,33 @@ int RecordOrder::Compare(const Record& a, const Record& b) const {
 
 void MergeSources(const std::vector<RecordSource*>& sources, const RecordOrder& order,
                   const std::function<void(const Record&)>& sink) {
-  // A heap of the sources whose record comes first at its top.
-  std::vector<RecordSource*> heap;
-  for (RecordSource* source : sources) {
-    if (source->Next()) heap.push_back(source);
+  // A tournament over the sources: the leaves k + s (source s) under the
+  // nodes 1 to k - 1, node i above nodes 2i and 2i + 1, each node holding
+  // the source whose record comes first below it; a source that has ended
+  // loses every match. When the first source moves on, only the matches on
+  // its way to the top are played again: one comparison a level.
+  const std::size_t k = sources.size();
+  if (k == 0) return;
+  std::vector<std::uint32_t> tree(2 * k);
+  std::vector<char> live(k);
+  for (std::size_t s = 0; s < k; ++s) {
+    live[s] = sources[s]->Next() ? 1 : 0;
+    tree[k + s] = static_cast<std::uint32_t>(s);
   }
-  auto after = [&order](const RecordSource* a, const RecordSource* b) {
-    return order.Before(b->Current(), a->Current());
+  auto first = [&](std::uint32_t a, std::uint32_t b) {
+    if (live[a] == 0) return b;
+    if (live[b] == 0) return a;
+    return order.Before(sources[b]->Current(), sources[a]->Current()) ? b : a;
   };
-  std::make_heap(heap.begin(), heap.end(), after);
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), after);
-    RecordSource* source = heap.back();
+  for (std::size_t node = k - 1; node >= 1; --node) {
+    tree[node] = first(tree[2 * node], tree[2 * node + 1]);
+  }
+  for (std::uint32_t winner = tree[1]; live[winner] != 0; winner = tree[1]) {
+    RecordSource* source = sources[winner];
     sink(source->Current());
-    if (source->Next()) {
-      std::push_heap(heap.begin(), heap.end(), after);
-    } else {
-      heap.pop_back();
+    live[winner] = source->Next() ? 1 : 0;
+    for (std::size_t node = (k + winner) / 2; node >= 1; node /= 2) {
+      tree[node] = first(tree[2 * node], tree[2 * node + 1]);
     }
   }
 }
