@@ -31,6 +31,8 @@ constexpr std::size_t kRecordsPerSlice = 1 << 13;
 // What the exact order of equal names holds per name: its rank and its place
 // in the order (4 bytes each), and the quicksort's index of the ranks.
 constexpr std::uint64_t kTieBytesPerName = 9;
+// Ranks a merge on one thread holds before it puts them in place.
+constexpr std::size_t kScatterBatch = 1 << 16;
 
 // A run in a temporary file, and the folder it lies in.
 struct Run {
@@ -670,23 +672,31 @@ class ExternalSort {
     std::uint32_t groups = 0;
     {
       struct Slot {
+        // The ranks of the records merged, by position: from the range's
+        // own groups, raised by the groups before the range once finished.
         std::vector<std::uint32_t> positions;
+        std::vector<std::uint32_t> ranks;
+        std::size_t finished = 0;  // of them
         std::size_t range = 0;
         std::uint32_t groups = 0;
-        std::uint32_t base = 0;  // the groups before the range, once finished
         bool distinct = false;
         HeldRecord first;  // the first record of the range's first group, and of its last
         HeldRecord last;
       };
       std::vector<Slot> slots(std::max(ranges.threads, 1u));
-      // A finished range's ranks are raised by the groups before it on its
-      // slot's thread, when the slot starts its next range or at the end.
-      auto raise = [&ranks](Slot& at) {
-        if (at.base != 0) {
-          for (const std::uint32_t position : at.positions) ranks[position] += at.base;
+      // The finished ranks go to their positions all over `ranks` in a
+      // batch, fetched ahead (one at a time, each would wait on memory), on
+      // the slot's thread when it starts its next range, and at the end.
+      auto scatter = [&ranks](Slot& at) {
+        const std::size_t count = at.finished;
+        for (std::size_t k = 0; k < count; ++k) {
+          if (k + 32 < count) __builtin_prefetch(&ranks[at.positions[k + 32]], 1);
+          ranks[at.positions[k]] = at.ranks[k];
         }
-        at.positions.clear();
-        at.base = 0;
+        at.positions.erase(at.positions.begin(),
+                           at.positions.begin() + static_cast<std::ptrdiff_t>(count));
+        at.ranks.erase(at.ranks.begin(), at.ranks.begin() + static_cast<std::ptrdiff_t>(count));
+        at.finished = 0;
       };
       HeldRecord before;  // the first record of the last group of the ranges done
       std::uint64_t merged = 0;
@@ -701,31 +711,33 @@ class ExternalSort {
             } else if (record.name != at.last.name) {
               at.distinct = true;
             }
-            ranks[record.position] = at.groups - 1;
             at.positions.push_back(static_cast<std::uint32_t>(record.position));
+            at.ranks.push_back(at.groups - 1);
           },
           [&](unsigned slot) {
             Slot& at = slots[slot];
             if (rangeStarts.size() == at.range) rangeStarts.push_back(merged);
-            merged += at.positions.size();
+            merged += at.positions.size() - at.finished;
             if (!at.first.held) return;
             const bool continues =
                 before.held && order_.Compare(before.View(), at.first.View()) == 0;
             if (continues && before.name != at.first.name) distinct = true;
             if (at.distinct) distinct = true;
-            at.base = groups - (continues ? 1 : 0);
-            groups = at.base + at.groups;
+            const std::uint32_t base = groups - (continues ? 1 : 0);
+            for (std::size_t k = at.finished; k < at.ranks.size(); ++k) at.ranks[k] += base;
+            at.finished = at.ranks.size();
+            groups = base + at.groups;
             before = at.last;
             at.groups = 0;
             at.distinct = false;
             at.first.held = at.last.held = false;
-            if (ranges.threads == 1) raise(at);
+            if (ranges.threads == 1 && at.finished >= kScatterBatch) scatter(at);
           },
           [&](unsigned slot, std::size_t range) {
-            raise(slots[slot]);
+            scatter(slots[slot]);
             slots[slot].range = range;
           });
-      RunSlices(static_cast<unsigned>(slots.size()), [&](unsigned slot) { raise(slots[slot]); });
+      RunSlices(static_cast<unsigned>(slots.size()), [&](unsigned slot) { scatter(slots[slot]); });
     }
     if (!distinct) {
       // Every group holds one text: the merged order's bytes are the sort's,
