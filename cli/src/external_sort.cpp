@@ -195,6 +195,7 @@ class ExternalSort {
       if (!(reading.valid() ? reading.get() : read())) break;
       std::swap(current, next);
     }
+    WaitForRuns();
     // Merged a batch at a time until one merge takes what is left.
     while (runs_.size() > batch_) {
       std::vector<Run*> batch;
@@ -278,8 +279,9 @@ class ExternalSort {
       overflow_ = found;
     }
     sorted();
-    Run run = NewRun();
-    RunWriter writer(run.file, run.folder, plan_.compress);
+    runs_.push_back(NewRun());
+    Run& run = runs_.back();
+    auto writer = std::make_unique<RunWriter>(run.file, run.folder, plan_.compress);
     // The records laid out on every thread, a slice each, while the slices
     // laid out before are written, in order, by a thread of their own.
     std::vector<std::string> slices[2] = {std::vector<std::string>(threads),
@@ -290,7 +292,7 @@ class ExternalSort {
     const std::size_t step = kRecordsPerSlice * threads;
     auto write = [&writer, &slices, &samples, threads](int set) {
       for (unsigned slice = 0; slice < threads; ++slice) {
-        writer.AddRecords(slices[set][slice], samples[set][slice]);
+        writer->AddRecords(slices[set][slice], samples[set][slice]);
       }
     };
     std::future<void> writing;
@@ -340,10 +342,30 @@ class ExternalSort {
       }
     }
     if (writing.valid()) writing.get();
-    writer.Finish();
-    run.samples = std::move(writer.Samples());
-    run.size = writer.Size();
-    runs_.push_back(std::move(run));
+    run.samples = std::move(writer->Samples());
+    run.size = writer->Size();
+    FinishLater(std::move(writer));
+  }
+
+  // A run's writer finished on a thread of its own, so that a compress
+  // program still at work on the run's last bytes keeps at it while the
+  // next chunk is sorted; the run before is waited for first.
+  void FinishLater(std::unique_ptr<RunWriter> writer) {
+    WaitForRuns();
+    finishing_ = std::move(writer);
+    if (plan_.threads > 1) {
+      try {
+        finished_ = std::async(std::launch::async, [this] { finishing_->Finish(); });
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    finishing_->Finish();  // on one thread, or with no thread to spare: here
+  }
+
+  void WaitForRuns() {
+    if (finished_.valid()) finished_.get();
+    finishing_.reset();
   }
 
   // The groups of equal names of a sorted `order` in the reverse order, each
@@ -830,6 +852,8 @@ class ExternalSort {
   RecordOrder order_;
   unsigned batch_ = 2;
   std::deque<Run> runs_;
+  std::unique_ptr<RunWriter> finishing_;  // the last run's writer, being finished
+  std::future<void> finished_;
   std::size_t next_ = 0;  // the folder of the next run, in turn
   bool overflow_ = false;
 };
