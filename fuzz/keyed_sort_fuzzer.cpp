@@ -1,10 +1,11 @@
 // Lines sorted by keys, any text and any key: the first input line is a -k
 // definition (and, after a space, a -t byte), parsed as the tool parses it;
 // the other lines are sorted by it. A definition the parser refuses ends the
-// run; one it takes gives keys within their line, and an order equal to the
+// run; one it takes gives keys within their line, an order equal to the
 // list's quicksort on the whole comparison, or with stable to a stable sort
-// on the keys, in the natural order with numbers of any length; where lines
-// of the same bytes tie, either may come first.
+// on the keys, in the natural order with numbers of any length (where lines
+// of the same bytes tie, either may come first), and byte keys of the lines
+// that rank as the two comparisons.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,22 @@ void CheckKeyedSort(std::string_view text) {
             std::equal(order.begin(), order.end(), at.begin(),
                        [&](std::uint32_t a, std::uint32_t b) { return lines[a] == lines[b]; }),
         "the keyed order differs from the quicksort's for \"" + Escaped(definition) + "\"");
+  // The byte keys of the first lines, pair by pair.
+  const std::size_t keyedLines = std::min<std::size_t>(lines.size(), 64);
+  for (const bool lastResort : {true, false}) {
+    std::vector<std::string> keys(keyedLines);
+    for (std::size_t k = 0; k < keyedLines; ++k) keyed.LineSortKey(lines[k], lastResort, keys[k]);
+    for (std::size_t a = 0; a < keyedLines; ++a) {
+      for (std::size_t b = 0; b < keyedLines; ++b) {
+        const int byKeys = keys[a].compare(keys[b]);
+        const int expected = lastResort ? keyed.CompareLines(lines[a], lines[b])
+                                        : keyed.CompareKeys(lines[a], lines[b]);
+        Check((byKeys > 0) - (byKeys < 0) == (expected > 0) - (expected < 0),
+              "the byte keys of \"" + Escaped(lines[a]) + "\" and \"" + Escaped(lines[b]) +
+                  "\" rank otherwise than the comparison for \"" + Escaped(definition) + "\"");
+      }
+    }
+  }
   std::iota(at.begin(), at.end(), 0u);
   std::stable_sort(at.begin(), at.end(), [&](std::uint32_t a, std::uint32_t b) {
     return keyed.CompareKeys(lines[a], lines[b]) < 0;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "custom_keys.h"
@@ -30,6 +31,7 @@
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/sort_key.h"
 
 namespace vesmarin {
 namespace {
@@ -61,6 +63,34 @@ struct ViewsFree {
     std::allocator<std::string_view>().deallocate(views, count);
   }
 };
+
+// Appends the natural order's key of `text` (format 1) to `key`.
+void AppendCustomKey(std::string_view text, std::string& key) {
+  const std::size_t at = key.size();
+  key.resize(at + CustomSortKeyBound(text.size()));
+  key.resize(
+      at + CustomSortKey(text, reinterpret_cast<std::uint8_t*>(key.data() + at), key.size() - at));
+}
+
+// Appends the collation's key of `text`, its final zero byte included.
+void AppendCollationKey(const Collation& collation, std::string_view text, std::string& key) {
+  const std::size_t at = key.size();
+  std::size_t room = text.size() * 2 + 16;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    key.resize(at + room);
+    const std::size_t length =
+        collation.SortKey(text, reinterpret_cast<std::uint8_t*>(key.data() + at), room);
+    if (length == 0) break;
+    if (length <= room) {
+      key.resize(at + length);
+      return;
+    }
+    room = length;
+  }
+  key.resize(at);
+  throw Exception("Cannot make the collation key of a text of " + std::to_string(text.size()) +
+                  " bytes");
+}
 
 // Sorts order[begin, end) by `compare`, stably, by insertion (for the few
 // lines most groups of equal keys hold), and sets tie[k] for each later k to
@@ -117,6 +147,45 @@ bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) co
     if (detail::NumberOverflows(KeyText(second, key, split_))) return false;
   }
   return false;
+}
+
+void KeyedOrder::CheckNumbers(std::string_view line) const {
+  if (collation_ != nullptr || numbers_ == NumberLimit::kAnyLength) return;
+  for (const LineKey& key : keys_) CheckCustomNumber(KeyText(line, key, split_));
+}
+
+// Each key's text coded so that no code is a leading part of another: the
+// collation's key, which ends at its only zero byte, or the natural order's
+// key and a zero byte. That key has no end mark of its own, but it is a
+// leading part of another key only where the other goes on with its suffix,
+// whose bytes are escaped text, never zero; the zero ends it below them.
+// Codes of this kind, concatenated, compare code by code, the first that
+// differ deciding within both; a reversed key's code is complemented, which
+// turns its order round and keeps it free of leading parts. The whole
+// line's key comes last, where it needs no end.
+void KeyedOrder::LineSortKey(std::string_view line, bool lastResort, std::string& key,
+                             const Collation* collation) const {
+  if (collation_ == nullptr || collation == nullptr) collation = collation_;
+  key.clear();
+  for (const LineKey& lineKey : keys_) {
+    const std::string_view text = KeyText(line, lineKey, split_);
+    const std::size_t at = key.size();
+    if (collation != nullptr) {
+      AppendCollationKey(*collation, text, key);
+    } else {
+      AppendCustomKey(text, key);
+      key.push_back('\0');
+    }
+    if (lineKey.reverse) {
+      for (std::size_t k = at; k < key.size(); ++k) key[k] = static_cast<char>(~key[k]);
+    }
+  }
+  if (!lastResort) return;
+  if (collation != nullptr) {
+    AppendCollationKey(*collation, line, key);
+  } else {
+    AppendCustomKey(line, key);
+  }
 }
 
 std::vector<std::uint32_t> KeyedOrder::Ranks(std::span<const std::string_view> texts,

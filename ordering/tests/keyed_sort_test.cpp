@@ -1,21 +1,28 @@
 // Keys within lines: the text a key picks, the ranks of names that stand in
-// for them, and lines sorted by keys against the plain sorts they must equal:
-// the list's quicksort on the whole comparison, or a stable sort on the keys.
+// for them, lines sorted by keys against the plain sorts they must equal (the
+// list's quicksort on the whole comparison, or a stable sort on the keys),
+// and the byte keys of whole lines against the comparisons.
 #include "vesmarin/keyed_sort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "escaped.h"
+#include "expect_error.h"
 #include "name_generator.h"
 #include "quicksort.h"
 #include "test_labels.h"
@@ -248,6 +255,182 @@ TEST(KeyedSortErrorTest, FirstLineWithANumberTooLargeInAnyKey) {
   const KeyedOrder anyLength({ToTheEnd(At(2, 1))}, FieldSplit{'\t'}, nullptr,
                              NumberLimit::kAnyLength);
   EXPECT_EQ(anyLength.SortOrder(Views(lines), {}), (std::vector<std::uint32_t>{4, 0, 1, 2, 3}));
+}
+
+// ---- Byte keys of whole lines against the comparisons ----
+
+// Lines whose fields are empty, missing or cut by separators at their ends,
+// hold the bytes the keys escape (00, 01, FE, FF), numbers past any limit,
+// blanks, texts that tie under a key but not as lines, and keys whose text
+// starts another's (a1, a1b) before a key or a line that ranks the other way.
+const std::vector<std::string> kTrickyLines{
+    ""s,
+    "\t"s,
+    "\t\t"s,
+    "a"s,
+    "a\t"s,
+    "\ta"s,
+    "a\tb"s,
+    "a\tB"s,
+    "A\tb"s,
+    "a\t\tb"s,
+    "a\tb\t"s,
+    "a\tb\tc"s,
+    "ab\t"s,
+    "ab"s,
+    "1\t2"s,
+    "01\t2"s,
+    "1\t02"s,
+    "10\t2"s,
+    "2\t10"s,
+    "a1\ta01"s,
+    "a1\tz"s,
+    "a1b\ta"s,
+    "z\ta1"s,
+    "z\ta1b"s,
+    "A01\ta1"s,
+    "a\0b\tc"s,
+    "a\0\tc"s,
+    "a\tc\0"s,
+    "a\x01\tb"s,
+    "a\x01b\tb"s,
+    "a\xff\tb"s,
+    "a\xfe\t\xff"s,
+    "\xff\t\xff\xff"s,
+    "x2147483648\ty"s,
+    "x2147483647\t"s,
+    "x99999999999999999999\t1"s,
+    "x099999999999999999999\t1"s,
+    "y\t" + std::string(300, '7'),
+    "y\t" + std::string(300, '7') + "a",
+    "  a\tb"s,
+    "a b\tc d"s,
+    " a  b\tc"s,
+    "a\nb\tc"s,
+    "caf\xc3\xa9\t\xc3\xa9t\xc3\xa9"s,
+    "cafe\tete"s,
+};
+
+// The lines of the keyed sort's fuzz corpus: their first lines are key
+// definitions, the rest lines to sort.
+std::vector<std::string> CorpusLines() {
+  std::vector<std::string> lines;
+  const std::filesystem::path corpus = std::filesystem::path(VESMARIN_FUZZ_CORPUS) / "keyed_sort";
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return lines;
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  return order != 0 ? Sign(order) : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+struct LineKeyCase {
+  const char* label;
+  std::vector<LineKey> keys;
+  std::optional<char> separator = '\t';
+};
+
+const LineKeyCase kLineKeys[] = {
+    {"First", {Key(At(1, 1), At(1, 0))}},
+    {"Second", {Key(At(2, 1), At(2, 0))}},
+    {"SecondReversed", {Key(At(2, 1), At(2, 0), true)}},
+    {"FirstThenSecond", {Key(At(1, 1), At(1, 0)), Key(At(2, 1), At(2, 0))}},
+    {"FirstReversedThenSecond", {Key(At(1, 1), At(1, 0), true), Key(At(2, 1), At(2, 0))}},
+    {"BothReversed", {Key(At(1, 1), At(1, 0), true), Key(At(2, 1), At(2, 0), true)}},
+    {"SecondToTheEnd", {ToTheEnd(At(2, 1))}},
+    {"MissingThirdThenFirst", {Key(At(3, 1), At(3, 0)), Key(At(1, 1), At(1, 0), true)}},
+    {"CharactersOfTheFirst", {Key(At(1, 2), At(1, 3))}},
+    {"WholeLineReversed", {LineKey{At(1, 1), std::nullopt, true}}},
+    {"BlankFieldsSkipped", {Key(At(2, 1, true), At(2, 0)), Key(At(1, 1), At(1, 0))}, {}},
+    {"BlankFieldsWithTheirBlanks", {Key(At(2, 1), At(2, 0), true)}, {}},
+};
+
+void PrintTo(const LineKeyCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class LineSortKeyTest : public ::testing::TestWithParam<LineKeyCase> {};
+
+// Every pair of lines: the keys' byte order is CompareLines's, or
+// CompareKeys's without the last resort, in both orders.
+TEST_P(LineSortKeyTest, KeysRankAsTheComparisons) {
+  std::vector<std::string> lines = kTrickyLines;
+  const std::vector<std::string> corpus = CorpusLines();
+  lines.insert(lines.end(), corpus.begin(), corpus.end());
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  for (const Collation* order :
+       {static_cast<const Collation*>(nullptr), static_cast<const Collation*>(collation.get())}) {
+    const KeyedOrder keyed(GetParam().keys, FieldSplit{GetParam().separator}, order,
+                           NumberLimit::kAnyLength);
+    for (const bool lastResort : {true, false}) {
+      const std::string what = std::string(order != nullptr ? "collation" : "natural") +
+                               (lastResort ? ", lines" : ", keys");
+      std::vector<std::string> keys(lines.size());
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        keyed.LineSortKey(lines[k], lastResort, keys[k]);
+      int failures = 0;
+      for (std::size_t a = 0; a < lines.size() && failures < 10; ++a) {
+        for (std::size_t b = 0; b < lines.size(); ++b) {
+          const int expected = Sign(lastResort ? keyed.CompareLines(lines[a], lines[b])
+                                               : keyed.CompareKeys(lines[a], lines[b]));
+          if (CompareBytes(keys[a], keys[b]) != expected && ++failures <= 10) {
+            ADD_FAILURE() << what << ": \"" << testing::Escaped(lines[a]) << "\" vs \""
+                          << testing::Escaped(lines[b]) << "\" should compare " << expected;
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineSortKeyTest, ::testing::ValuesIn(kLineKeys),
+                         testing::LabelName{});
+
+// Keys made with a collation for another thread are the order's own; a key
+// made into a string that held another replaces it.
+TEST(LineSortKeyTest, CloneMakesTheSameKeysAndOldContentGoes) {
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  const std::unique_ptr<Collation> clone = collation->Clone();
+  const KeyedOrder keyed({Key(At(2, 1), At(2, 0), true)}, FieldSplit{'\t'}, collation.get(),
+                         NumberLimit::kInt32);
+  std::string own = "left over";
+  std::string cloned;
+  keyed.LineSortKey("12\tA10.gif", true, own);
+  keyed.LineSortKey("12\tA10.gif", true, cloned, clone.get());
+  EXPECT_EQ(own, cloned);
+  std::string fresh;
+  keyed.LineSortKey("12\tA10.gif", true, fresh);
+  EXPECT_EQ(own, fresh);
+}
+
+// The strict rule: the first key with a number too large, in the natural
+// order with numbers limited; none in the collation order or at any length.
+TEST(LineSortKeyTest, CheckNumbersNamesTheFirstKeyThatFails) {
+  const std::vector<LineKey> keys{Key(At(2, 1), At(2, 0)), Key(At(1, 1), At(1, 0))};
+  const KeyedOrder limited(keys, FieldSplit{'\t'}, nullptr, NumberLimit::kInt32);
+  EXPECT_TRUE(testing::ThrowsWithMessage<EConvertError>(
+      [&] { limited.CheckNumbers("x5000000000\ty3000000000"); },
+      "'3000000000' is not a valid integer value"));
+  EXPECT_TRUE(
+      testing::ThrowsWithMessage<EConvertError>([&] { limited.CheckNumbers("x5000000000\ty"); },
+                                                "'5000000000' is not a valid integer value"));
+  EXPECT_NO_THROW(limited.CheckNumbers("x2147483647\ty\t9999999999"));
+  EXPECT_NO_THROW(KeyedOrder(keys, FieldSplit{'\t'}, nullptr, NumberLimit::kAnyLength)
+                      .CheckNumbers("x5000000000\ty3000000000"));
+  const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
+  EXPECT_NO_THROW(KeyedOrder(keys, FieldSplit{'\t'}, collation.get(), NumberLimit::kInt32)
+                      .CheckNumbers("x5000000000\ty3000000000"));
 }
 
 }  // namespace

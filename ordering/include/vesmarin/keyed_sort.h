@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,23 @@ class KeyedOrder {
   // Whether CompareKeys(first, second) raises its error for `first` rather
   // than `second`; false when it raises none.
   bool FirstRaises(std::string_view first, std::string_view second) const;
+
+  // Throws EConvertError as CompareKeys does for `line`, in the natural
+  // order with numbers limited: for the number above 2147483647 of its first
+  // key that holds one. Nothing otherwise.
+  void CheckNumbers(std::string_view line) const;
+
+  // A byte key of `line` in this order: two lines' keys compared byte by
+  // byte, unsigned, a key that is a leading part of the other first (memcmp
+  // over the shorter length, then the shorter first), rank as CompareLines
+  // ranks the lines, or as CompareKeys without `lastResort`, equal exactly
+  // when it gives 0. Numbers count at any length, CheckNumbers being the
+  // strict rule apart. The key replaces what `key` held. `collation`, an
+  // equal collation for another thread (Collation::Clone), stands in for the
+  // order's own when given. Throws Exception where the collation can make no
+  // key. The layout is in docs/sort-key.md.
+  void LineSortKey(std::string_view line, bool lastResort, std::string& key,
+                   const Collation* collation = nullptr) const;
 
   // The order of `lines` by CompareLines (by CompareKeys with
   // settings.stable, lines whose keys are equal then keeping their input
