@@ -265,10 +265,14 @@ class ExternalSort {
     const std::span<const std::string_view> names = chunk.names->View();
     const NameSortSettings settings{plan_.threads, true, NumberLimit::kAnyLength};
     const unsigned threads = std::max(plan_.threads, 1u);
-    std::vector<std::uint32_t> order = plan_.collation != nullptr
+    // With -k, the lines by their keys, which the records then carry.
+    std::optional<KeyedChunk> keyed;
+    if (plan_.keyed != nullptr) keyed.emplace(*plan_.keyed, chunk, reader_.Starts(), threads);
+    std::vector<std::uint32_t> order = keyed ? keyed->TakeOrder()
+                                       : plan_.collation != nullptr
                                            ? DefaultSortOrder(names, *plan_.collation, settings)
                                            : CustomSortOrder(names, settings);
-    if (plan_.reverse) order = ReverseGroupsOf(names, order, threads);
+    if (plan_.reverse && !keyed) order = ReverseGroupsOf(names, order, threads);
     if (plan_.collation == nullptr && plan_.numbers == NumberLimit::kInt32 && !overflow_) {
       std::atomic<bool> found{false};
       ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
@@ -307,7 +311,7 @@ class ExternalSort {
         const std::size_t end = first + (last - first) * (slice + 1) / threads;
         std::string key;
         std::string lastKey;
-        if (plan_.collation != nullptr && !collations[slice]) {
+        if (plan_.collation != nullptr && !keyed && !collations[slice]) {
           collations[slice] = plan_.collation->Clone();
         }
         for (std::size_t k = begin; k < end; ++k) {
@@ -316,7 +320,9 @@ class ExternalSort {
           if (k + 16 < end) __builtin_prefetch(&names[order[k + 16]]);
           if (k + 8 < end) __builtin_prefetch(names[order[k + 8]].data());
           const std::string_view name = names[order[k]];
-          if (plan_.collation != nullptr) {
+          if (keyed) {
+            key.assign(keyed->Key(order[k]));
+          } else if (plan_.collation != nullptr) {
             MakeKey(*collations[slice], name, key);
           } else {
             key.resize(CustomSortKeyBound(name.size()));

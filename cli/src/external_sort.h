@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "keyed_runs.h"
 #include "name_chunks.h"
 #include "name_output.h"
 #include "vesmarin/collation.h"
@@ -40,6 +41,10 @@ struct ExternalPlan {
   std::vector<std::string> folders;  // used in turn
   unsigned batch = 16;
   std::string compress;  // the compress program, or none
+  // With -k, the lines are sorted by keys: the chunks by KeyedChunk, which
+  // checks the keys' numbers (`numbers` is then of any length), the runs
+  // ordered by its keys, `collation` the keys' own.
+  const KeyedRuns* keyed = nullptr;
 };
 
 // Sorts what `reader` reads on, `first` holding its first chunk, and writes

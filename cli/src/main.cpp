@@ -23,6 +23,7 @@
 #include "group_order.h"
 #include "key_output.h"
 #include "key_spec.h"
+#include "keyed_runs.h"
 #include "memory_budget.h"
 #include "name_chunks.h"
 #include "name_input.h"
@@ -68,8 +69,15 @@ ExitStatus Run(const Options& options) {
     WriteAll(system::kStandardOutput, kVersion);
     return kExitSuccess;
   }
+  // Lines sorted by keys cost more memory than names: their keys' codes.
+  // Without -S, the budget is no larger than either order needs.
+  auto costOf = [&options](bool collated) {
+    return options.keys.empty() ? NameSortCost(collated)
+                                : KeyedSortCost(options.keys.size(), collated);
+  };
+  const SortCost cost = costOf(options.order == Order::kCollation);
   const std::uint64_t budget =
-      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files);
+      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files, costOf(true));
   const unsigned cores = ThreadsWithin(
       std::min(AvailableCores(), options.parallel.value_or(AvailableCores())), budget);
   const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
@@ -127,17 +135,20 @@ ExitStatus Run(const Options& options) {
 
   // The input is read whole when it fits the budget, else in chunks that do:
   // when the first chunk is not the whole input, the sort goes through runs.
-  // Keys and --print-key work on the input whole.
+  // --print-key works on the input whole, and so does -m -r with keys, whose
+  // groups of equal keys are turned round with the lines inside them left as
+  // they were, which no one order of the runs' records gives.
   NameChunk chunk;
   InputText& input = chunk.input;
   const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
-  const bool whole = !options.keys.empty() || options.printKey;
-  if (whole || (!options.bufferSize && regular &&
-                InMemoryNeed(*regular, *regular / 8, collation != nullptr) <= budget)) {
+  const bool whole =
+      options.printKey || (!options.keys.empty() && options.merge && options.reverse);
+  if (whole ||
+      (!options.bufferSize && regular && InMemoryNeed(*regular, *regular / 8, cost) <= budget)) {
     ReadInputs(options.files, separator, input, cores);
     chunk.names.emplace(SplitNames(input, separator, cores));
   } else {
-    ChunkReader reader(options.files, separator);
+    ChunkReader reader(options.files, separator, cost);
     if (!reader.Next(chunk, budget, collation != nullptr, cores)) {
       chunk.names.emplace(SplitNames(input, separator, cores));
     }
@@ -166,6 +177,16 @@ ExitStatus Run(const Options& options) {
           options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
       plan.batch = options.batchSize;
       plan.compress = options.compressProgram.value_or("");
+      // With keys, the runs' records carry the lines' keys; the lines tie
+      // where the keys are equal with -s or -u, and the first of each group
+      // in the input is the one -u keeps, as the stable merge gives it.
+      KeyedRuns keyedRuns;
+      if (keyed) {
+        keyedRuns = {&*keyed, collation.get(), options.keys.size(), lastResort, options.reverse};
+        plan.keyed = &keyedRuns;
+        plan.numbers = NumberLimit::kAnyLength;
+        plan.stable = !lastResort;
+      }
       SortInRuns(plan, reader, chunk);
       std::fflush(stderr);
       std::_Exit(kExitSuccess);

@@ -153,8 +153,16 @@ std::uint64_t ParseBufferSize(const std::string& size) {
   return std::max(value << shift, kMinimumBudget);
 }
 
+SortCost NameSortCost(bool collation) {
+  return {collation ? 1 + kCollationKeyFactor : 1, kBytesPerName};
+}
+
+std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, const SortCost& cost) {
+  return Saturating(bytes * cost.perByte, names * cost.perName);
+}
+
 std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, bool collation) {
-  return Saturating(bytes * (collation ? 1 + kCollationKeyFactor : 1), names * kBytesPerName);
+  return InMemoryNeed(bytes, names, NameSortCost(collation));
 }
 
 std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& files) {
@@ -172,7 +180,7 @@ std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& f
   return bytes;
 }
 
-std::uint64_t DefaultBufferSize(const std::vector<std::string>& files) {
+std::uint64_t DefaultBufferSize(const std::vector<std::string>& files, const SortCost& cost) {
   std::uint64_t budget = AvailableMemory() / 2;
   const std::uint64_t left = LimitLeft();
   if (left != kUnlimited)
@@ -184,7 +192,7 @@ std::uint64_t DefaultBufferSize(const std::vector<std::string>& files) {
   // Regular files need no more than sorting them whole in memory takes; a
   // name takes at least two bytes with its line end.
   if (const std::optional<std::uint64_t> bytes = RegularInputBytes(files)) {
-    budget = std::min(budget, Saturating(InMemoryNeed(*bytes, *bytes / 2, true), 1 << 20));
+    budget = std::min(budget, Saturating(InMemoryNeed(*bytes, *bytes / 2, cost), 1 << 20));
   }
   return std::max(budget, kMinimumBudget);
 }

@@ -18,17 +18,31 @@ inline constexpr std::uint64_t kMinimumBudget = 16 << 10;
 // large".
 std::uint64_t ParseBufferSize(const std::string& size);
 
+// What sorting names in memory costs, about: each byte of their text, and
+// each name beside its bytes.
+struct SortCost {
+  std::uint64_t perByte = 1;
+  std::uint64_t perName = 0;
+};
+
+// The cost of sorting whole names: the text and what each name costs beside
+// it (its view, key and place in the order).
+SortCost NameSortCost(bool collation);
+
 // The budget without -S: half the memory available now, within half of what
 // RLIMIT_AS, RLIMIT_DATA and RLIMIT_RSS leave the process, and no larger than
-// sorting `files` in memory needs when every one is a regular file.
-std::uint64_t DefaultBufferSize(const std::vector<std::string>& files);
+// sorting `files` in memory at `cost` needs when every one is a regular file.
+std::uint64_t DefaultBufferSize(const std::vector<std::string>& files,
+                                const SortCost& cost = NameSortCost(true));
 
 // The bytes left to read in `files` when every one is a regular file (none:
 // standard input); nothing when one is not.
 std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& files);
 
-// The memory sorting `bytes` of names in memory takes, about: the text and
-// what each name costs beside it (its view, key and place in the order).
+// The memory sorting `bytes` of `names` in memory takes at `cost`.
+std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, const SortCost& cost);
+
+// The memory sorting `bytes` of whole names in memory takes.
 std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, bool collation);
 
 // The memory the process may still take: what is available on the machine,

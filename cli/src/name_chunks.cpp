@@ -31,11 +31,14 @@ std::size_t CutPoint(std::string_view text, Separator separator) {
 
 }  // namespace
 
-ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator)
+ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator,
+                         std::optional<SortCost> cost)
     : paths_(paths.empty() ? std::vector<std::string>{"-"} : std::move(paths)),
-      separator_(separator) {}
+      separator_(separator),
+      cost_(cost) {}
 
 bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads) {
+  const SortCost cost = cost_.value_or(NameSortCost(collation));
   chunk.names.reset();
   chunk.input.bytes.Clear();
   chunk.input.files.clear();
@@ -58,12 +61,12 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
   // the last whole name before that place, or after the first name that
   // reaches past it, and the rest is carried over.
   auto full = [&](std::size_t before, std::uint64_t endsBefore) {
-    if (InMemoryNeed(bytes.Size(), ends, collation) < budget) return false;
+    if (InMemoryNeed(bytes.Size(), ends, cost) < budget) return false;
     InputFile& piece = chunk.input.files.back();
     const std::string_view text = chunk.input.Text();
     std::size_t reached = before;
     for (std::uint64_t seen = endsBefore;
-         reached < text.size() && InMemoryNeed(reached, seen, collation) < budget; ++reached) {
+         reached < text.size() && InMemoryNeed(reached, seen, cost) < budget; ++reached) {
       if (text[reached] == cut) ++seen;
     }
     std::size_t at =

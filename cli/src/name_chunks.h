@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_budget.h"
 #include "name_input.h"
 #include "system_io.h"
 
@@ -30,7 +31,10 @@ struct NameChunk {
 
 class ChunkReader {
  public:
-  ChunkReader(std::vector<std::string> paths, Separator separator);
+  // With `cost`, a chunk's need is counted at that cost whatever order Next
+  // is given (lines sorted by keys cost more than names).
+  ChunkReader(std::vector<std::string> paths, Separator separator,
+              std::optional<SortCost> cost = std::nullopt);
 
   // Fills `chunk` with the next whole names: as many as InMemoryNeed counts
   // within `budget`, and at least one. A name cut by the budget goes to the
@@ -51,6 +55,7 @@ class ChunkReader {
  private:
   std::vector<std::string> paths_;
   Separator separator_;
+  std::optional<SortCost> cost_;
   std::size_t next_ = 0;                        // the next file to open
   std::unique_ptr<system::ReadableFile> file_;  // the file being read
   std::string carry_;                           // the start of a name cut by the last chunk
