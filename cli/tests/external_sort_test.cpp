@@ -1,6 +1,7 @@
 // vesmarin-sort beyond its memory budget, as a process: a budget of a few KiB
 // and merges of two runs at a time give the bytes, exit code and message of
-// the run without a budget, over a table of inputs and options; the
+// the run without a budget, over a table of inputs and options, for names
+// and for lines sorted by keys; the
 // temporary folder is left empty after success, after every error and after
 // the signals that end the tool mid-merge; the folder's failures, the
 // compress program's, and the memory the exact order of ties needs.
@@ -133,13 +134,10 @@ const OptionSet kOptionSets[] = {
     {"OneThread", {"--parallel=1"}},
 };
 
-class BudgetTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
-
 // The input on standard input and as two files (one of them empty), with
 // -o in the second case: the same bytes, message and exit code as without a
 // budget, and nothing left in the temporary folder.
-TEST_P(BudgetTest, GivesTheBytesOfTheUnboundedRun) {
-  const auto& [shape, set] = GetParam();
+void ExpectTheBytesOfTheUnboundedRun(const Shape& shape, const OptionSet& set) {
   const Folder folder;
   const Folder temporary;
   const std::string file = folder.Write("names", shape.text);
@@ -179,9 +177,102 @@ TEST_P(BudgetTest, GivesTheBytesOfTheUnboundedRun) {
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
 }
 
+class BudgetTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
+
+TEST_P(BudgetTest, GivesTheBytesOfTheUnboundedRun) {
+  ExpectTheBytesOfTheUnboundedRun(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, BudgetTest,
                          ::testing::Combine(::testing::ValuesIn(kShapes),
                                             ::testing::ValuesIn(kOptionSets)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).label) +
+                                  std::get<1>(param.param).label;
+                         });
+
+// Lines of three fields, SIZE<TAB>NAME<TAB>MARK, that tie in many ways: on
+// the size's value (1, 01), on the name's order and letter case, on the
+// mark's case, as whole lines; with empty and missing fields, separators at
+// either end, blanks inside fields, and bytes 01 and FF.
+std::string FieldTies(std::size_t count) {
+  static const char* const kSizes[] = {"", "1", "01", "10", "2", "007", " 3"};
+  static const char* const kMarks[] = {"", "x", "X", "x\t", "a b"};
+  static const char* const kOdd[] = {"", "\t", "\t\t", "z", "\tz", "1\x01\t\xff", "  a b\t c"};
+  const std::string names = Ties(count);
+  std::string text;
+  std::uint64_t state = 777;
+  for (std::size_t begin = 0, end; (end = names.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    if ((state >> 60) == 0) {
+      text += kOdd[(state >> 33) % 7];
+    } else {
+      text += kSizes[(state >> 33) % 7];
+      text += '\t';
+      text.append(names, begin, end - begin);
+      if ((state >> 45) % 4 != 0) {
+        text += '\t';
+        text += kMarks[(state >> 50) % 5];
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+const Shape kKeyedShapes[] = {
+    {"FieldTies", FieldTies(4000)},
+    {"LongerThanTheBudget", std::string(9000, 'q') + "\t" + std::string(4000, 'r') + "\n" +
+                                FieldTies(500) + "1\t" + std::string(5000, 'Q')},
+    // A number too large in the first and second fields, and one after them
+    // that no key reaches.
+    {"NumberTooLarge", FieldTies(1200) + "3\tb\t99999999999\n" + FieldTies(300) +
+                           "2\tA2147483648.gif\tx\n" + FieldTies(300) + "5000000000\tb\n" +
+                           FieldTies(300)},
+};
+
+const OptionSet kKeyedOptionSets[] = {
+    {"Name", {"-t", "\t", "-k2,2"}},
+    {"NameStable", {"-t", "\t", "-k2,2", "-s"}},
+    {"NameReverse", {"-t", "\t", "-k2,2", "-r"}},
+    {"NameReverseStable", {"-t", "\t", "-k2,2", "-r", "-s"}},
+    {"NameUnique", {"-t", "\t", "-k2,2", "-u"}},
+    {"NameReverseUnique", {"-t", "\t", "-k2,2", "-r", "-u"}},
+    {"NameAnyLength", {"-t", "\t", "-k2,2", "--any-length"}},
+    {"SizeThenMarkReversed", {"-t", "\t", "-k1,1", "-k3,3r"}},
+    {"MarkThenSizeAllReversed", {"-t", "\t", "-k3,3", "-k1,1", "-r"}},
+    {"OwnOptionsAgainstReverse", {"-t", "\t", "-k2,2f", "-k1,1", "-r"}},
+    {"NameToTheEnd", {"-t", "\t", "-k2"}},
+    {"CharactersOfTheName", {"-t", "\t", "-k2.2,2.4"}},
+    {"BlankFields", {"-k2b,2", "-k1,1r"}},
+    {"Collation", {"--order=collation", "-t", "\t", "-k2,2"}},
+    {"CollationReverseUnique", {"--order=collation", "-t", "\t", "-k2,2", "-r", "-u"}},
+    {"CollationStableSeveral", {"--order=collation", "-t", "\t", "-k3,3", "-k2,2r", "-s"}},
+    {"ZeroTerminated", {"-z", "-t", "\t", "-k2,2"}},
+    {"Check", {"-c", "-t", "\t", "-k2,2"}},
+    {"CheckQuietUnique", {"-C", "-u", "-t", "\t", "-k1,1"}},
+    {"Merge", {"-m", "-t", "\t", "-k2,2"}},
+    {"MergeReverse", {"-m", "-r", "-t", "\t", "-k2,2"}},
+    {"OneThread", {"--parallel=1", "-t", "\t", "-k2,2"}},
+};
+
+class KeyedBudgetTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
+
+// Lines sorted by keys, each option set on each shape; with -z, the lines
+// end with NUL bytes.
+TEST_P(KeyedBudgetTest, GivesTheBytesOfTheUnboundedRun) {
+  Shape shape = std::get<0>(GetParam());
+  const OptionSet& set = std::get<1>(GetParam());
+  if (std::find(set.options.begin(), set.options.end(), "-z") != set.options.end()) {
+    std::replace(shape.text.begin(), shape.text.end(), '\n', '\0');
+  }
+  ExpectTheBytesOfTheUnboundedRun(shape, set);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, KeyedBudgetTest,
+                         ::testing::Combine(::testing::ValuesIn(kKeyedShapes),
+                                            ::testing::ValuesIn(kKeyedOptionSets)),
                          [](const auto& param) {
                            return std::string(std::get<0>(param.param).label) +
                                   std::get<1>(param.param).label;
@@ -206,6 +297,38 @@ TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytes) {
               {"PATH=/usr/bin:/bin"});
   EXPECT_EQ(compressed.exitCode, 0) << compressed.err;
   EXPECT_TRUE(compressed.out == whole.out);
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+}
+
+// Lines by keys: the same bytes at every budget, on every number of
+// threads, through a compress program too.
+TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytesByKeys) {
+  const Folder temporary;
+  const std::string text = FieldTies(20000);
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"-t", "\t", "-k2,2"},
+        std::vector<std::string>{"-t", "\t", "-k1,1", "-k2,2r", "-r"}}) {
+    const ToolRun whole = RunTool(kTool, keys, text, {});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    for (const char* size : {"16K", "100K", "1M", "50%"}) {
+      for (const char* batch : {"2", "3", "16"}) {
+        for (const char* parallel : {"1", "4"}) {
+          std::vector<std::string> options = keys;
+          options.insert(options.end(), {"-S", size, "--batch-size", batch, "--parallel", parallel,
+                                         "-T", temporary.Path()});
+          const ToolRun run = RunTool(kTool, options, text, {});
+          EXPECT_EQ(run.exitCode, 0) << size << " " << batch << " " << parallel << run.err;
+          EXPECT_TRUE(run.out == whole.out) << size << " " << batch << " " << parallel;
+        }
+      }
+    }
+    std::vector<std::string> compressed = keys;
+    compressed.insert(compressed.end(),
+                      {"-S", "16K", "--compress-program=gzip", "-T", temporary.Path()});
+    const ToolRun run = RunTool(kTool, compressed, text, {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out == whole.out);
+  }
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
 }
 
