@@ -1,6 +1,7 @@
 #include "run_files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -43,9 +44,19 @@ bool GetNumber(const char*& at, const char* end, std::uint64_t& value) noexcept 
   return false;
 }
 
+// The bytes `a` and `b` start with alike: eight at a time where they can.
 std::size_t Shared(std::string_view a, std::string_view b) noexcept {
   const std::size_t size = std::min(a.size(), b.size());
   std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k + 8 <= size; k += 8) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a.data() + k, 8);
+      std::memcpy(&y, b.data() + k, 8);
+      if (x != y) return k + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+    }
+  }
   while (k < size && a[k] == b[k]) ++k;
   return k;
 }
