@@ -26,4 +26,9 @@ fi
 # its output open, so that a test seems to run until the server ends: it is
 # started apart, its output nowhere, and stays up 30 s past the last program.
 "$(dirname "$wine")/wineserver" -p30 </dev/null >/dev/null 2>&1 || true
-exec "$wine" "$@"
+# Debian's Wine has no preloader to reserve its fixed addresses before the
+# kernel places a new process's own mappings, so that with address layout
+# randomisation a program now and then fails to start ("failed to map the
+# shared user data", CreateProcess's ERROR_INTERNAL_ERROR): every program
+# here, and those they start, run without it.
+exec setarch "$(uname -m)" -R "$wine" "$@"

@@ -3,17 +3,22 @@
 // on their way to and from their temporary files.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "temporary_files.h"
 
 namespace vesmarin::cli {
 
-// One run of the program, found through PATH and started without a shell.
+// One run of the program, found through PATH and started without a shell:
+// what it does is written once (compress_program.cpp), how a process starts,
+// ends and is waited for once for each system.
 class CompressProcess {
  public:
   CompressProcess() = default;
-  // Ends a program still running (SIGTERM) and waits for it.
+  // Ends a program still running (SIGTERM; TerminateProcess on Windows) and
+  // waits for it.
   ~CompressProcess();
   CompressProcess(const CompressProcess&) = delete;
   CompressProcess& operator=(const CompressProcess&) = delete;
@@ -31,8 +36,19 @@ class CompressProcess {
   void Finish();
 
  private:
-  std::string name_;  // for messages: "PROG" or "PROG -d"
-  long process_ = -1;
+  // Starts words[0], found through PATH, with the arguments that follow,
+  // standard input `in`, standard output `out` and the tool's standard
+  // error, and no other descriptor or handle of the tool's; sets process_.
+  // Returns the process id, or -1 with `error` the errno value of the reason.
+  long Spawn(const std::vector<std::string>& words, int in, int out, int& error);
+  // Waits for process_ and forgets it: how it ended ("exit status N",
+  // "killed by signal N") when that is not an exit with 0, else empty.
+  std::string Wait();
+  // Ends process_ at once and waits for it.
+  void End() noexcept;
+
+  std::string name_;            // for messages: "PROG" or "PROG -d"
+  std::intptr_t process_ = -1;  // the process id, or on Windows its handle
   RegisteredProcess registered_;
 };
 

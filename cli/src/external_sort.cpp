@@ -254,7 +254,7 @@ class ExternalSort {
   Run NewRun() {
     Run run;
     run.folder = plan_.folders[next_++ % plan_.folders.size()];
-    run.file.CreateIn(run.folder, "vesmarin-sort-");
+    run.file.CreateIn(run.folder, "vesmarin-sort-", Removal::kBySystem);
     return run;
   }
 

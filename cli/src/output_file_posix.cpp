@@ -114,7 +114,7 @@ int CreateUnnamed(const std::string& folder, const std::string& path) {
   if (fd >= 0) return fd;
   // A file system without unnamed files: a named one, unlinked at once.
   TemporaryFile named;
-  named.CreateIn(temporaries, kPrefix);  // its error names the folder
+  named.CreateIn(temporaries, kPrefix, Removal::kByTool);  // its error names the folder
   fd = ::dup(named.Fd());
   if (fd < 0) Fail(path, errno);
   return fd;
@@ -188,7 +188,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (exists) Fail(path, ENOENT);  // gone meanwhile, or a /proc link to nothing
     // A new file, made by the rename: 0666 less the umask, as open would
     // make it.
-    if (const int error = temporary_.Create(folder, kPrefix); error != 0) Fail(path, error);
+    if (const int error = temporary_.Create(folder, kPrefix, Removal::kByTool); error != 0)
+      Fail(path, error);
     fd_ = temporary_.Fd();
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -205,7 +206,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
                  !StickyForbids(folderStatus, status.st_uid) &&
                  SameMount(folderFd.Get(), targetFd_);
   if (replace) {
-    replace = temporary_.Create(folder, kPrefix) == 0 &&
+    replace = temporary_.Create(folder, kPrefix, Removal::kByTool) == 0 &&
               CarryAttributes(targetFd_, temporary_.Fd(), status);
     if (replace) {
       fd_ = temporary_.Fd();

@@ -120,10 +120,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   }
   // The output goes to a temporary file beside the target, or for a file
   // rewritten in place where that cannot be made, in the temporary folder.
-  int error = temporary_.Create(folder.empty() ? "." : folder, kPrefix);
+  int error = temporary_.Create(folder.empty() ? "." : folder, kPrefix, Removal::kByTool);
   if (error != 0 && targetFd_ >= 0) {
     way_ = Way::kInPlace;
-    error = temporary_.Create(DefaultTemporaryFolders().front(), kPrefix);
+    error = temporary_.Create(DefaultTemporaryFolders().front(), kPrefix, Removal::kByTool);
   }
   if (error != 0) Fail(path, error);
   fd_ = temporary_.Fd();

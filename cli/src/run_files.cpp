@@ -8,14 +8,6 @@
 #include "cli_errors.h"
 #include "system_io.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define VESMARIN_CLOSE _close
-#else
-#include <unistd.h>
-#define VESMARIN_CLOSE close
-#endif
-
 namespace vesmarin::cli {
 namespace {
 
@@ -67,7 +59,7 @@ std::size_t Shared(std::string_view a, std::string_view b) noexcept {
 }
 
 void CloseFd(int& fd) {
-  if (fd >= 0) ::VESMARIN_CLOSE(fd);
+  if (fd >= 0) system::Close(fd);
   fd = -1;
 }
 

@@ -60,6 +60,13 @@ bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size);
 // Moves the position of `fd` to `offset`; false on failure.
 bool Seek(int fd, std::int64_t offset);
 
+// A pipe whose ends no child process inherits unless it is handed them:
+// false on failure.
+bool OpenPipe(int& read, int& write);
+
+// Closes `fd`: 0, or the errno value of a failed close.
+int Close(int fd);
+
 #ifdef _WIN32
 // The command line that wmain receives in UTF-16, in UTF-8.
 std::vector<std::string> Utf8Arguments(std::span<wchar_t* const> arguments);

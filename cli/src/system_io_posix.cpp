@@ -50,4 +50,17 @@ bool Seek(int fd, std::int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+bool OpenPipe(int& read, int& write) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  read = ends[0];
+  write = ends[1];
+  return true;
+}
+
+int Close(int fd) {
+  // Linux closes the descriptor even when close is interrupted.
+  return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
 }  // namespace vesmarin::cli::system

@@ -14,6 +14,8 @@ namespace {
 
 // ReadFile and WriteFile count in DWORD: larger requests go in parts.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+// A pipe's buffer: runs pass through a compress program in blocks this size.
+constexpr DWORD kPipeBuffer = 1 << 16;
 
 HANDLE HandleOf(int fd) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -98,6 +100,30 @@ bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size) {
 
 bool Seek(int fd, std::int64_t offset) {
   return ::_lseeki64(fd, offset, SEEK_SET) >= 0;
+}
+
+bool OpenPipe(int& read, int& write) {
+  HANDLE ends[2];
+  // Not inheritable (no security attributes): a child gets an end only
+  // through a copy made for it.
+  if (!::CreatePipe(&ends[0], &ends[1], nullptr, kPipeBuffer)) return Failed() == 0;
+  read = ::_open_osfhandle(reinterpret_cast<intptr_t>(ends[0]), _O_RDONLY | _O_BINARY);
+  write =
+      read < 0 ? -1 : ::_open_osfhandle(reinterpret_cast<intptr_t>(ends[1]), _O_WRONLY | _O_BINARY);
+  if (write >= 0) return true;
+  const int error = errno;
+  if (read >= 0) {
+    ::_close(read);
+  } else {
+    ::CloseHandle(ends[0]);
+  }
+  ::CloseHandle(ends[1]);
+  errno = error;
+  return false;
+}
+
+int Close(int fd) {
+  return ::_close(fd) != 0 ? errno : 0;
 }
 
 std::vector<std::string> Utf8Arguments(std::span<wchar_t* const> arguments) {

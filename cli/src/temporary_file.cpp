@@ -9,8 +9,9 @@
 
 namespace vesmarin::cli {
 
-void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix) {
-  if (const int error = Create(folder, prefix); error != 0) {
+void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix,
+                             Removal removal) {
+  if (const int error = Create(folder, prefix, removal); error != 0) {
     throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
                              std::strerror(error));
   }

@@ -27,6 +27,16 @@ void PrepareTemporaryFiles();
 // not empty, else /tmp; on Windows, GetTempPathW's folder.
 std::vector<std::string> DefaultTemporaryFolders();
 
+// How a temporary file goes in the end. A run is only ever removed: on
+// Windows it is made delete-on-close, so that the system removes it once the
+// last handle on it closes, even when the tool is killed. A file that may be
+// renamed over another (the -o file) is removed by the tool, through the
+// registry; so are runs on POSIX systems, where only SIGKILL leaves them.
+enum class Removal {
+  kByTool,    // RenameTo may take it away
+  kBySystem,  // never renamed; on Windows the system removes it
+};
+
 // One temporary file: created with a new name and mode 0600 while the caught
 // signals are blocked, registered until it is removed, renamed away or goes.
 class TemporaryFile {
@@ -42,24 +52,27 @@ class TemporaryFile {
   // Creates a file named `prefix` and six random letters in `folder`, open
   // for reading and writing. Returns 0, or the reason (an errno value) when
   // no file can be made.
-  int Create(const std::string& folder, const std::string& prefix);
+  int Create(const std::string& folder, const std::string& prefix, Removal removal);
 
   // Create, throwing TemporaryFileError "cannot create a temporary file in
   // FOLDER: reason" on failure.
-  void CreateIn(const std::string& folder, const std::string& prefix);
+  void CreateIn(const std::string& folder, const std::string& prefix, Removal removal);
 
   bool Exists() const noexcept { return entry_ != nullptr; }
   int Fd() const noexcept { return fd_; }
   const std::string& Path() const noexcept { return path_; }
 
-  // Closes the descriptor; the file stays (and stays registered). Returns 0
-  // or the errno value of a failed close.
+  // Closes the descriptor; the file stays (and stays registered; on Windows
+  // a file the system removes keeps a handle of the registry's open). Returns
+  // 0 or the errno value of a failed close.
   int Close() noexcept;
-  // Opens the file again for reading from its start; -1 and errno on failure.
+  // Opens the file again for reading from its start, with a position of its
+  // own; -1 and errno on failure.
   int OpenForReading() const;
 
   // Renames the file to `target`, after which it is no longer temporary.
-  // Returns 0 or the errno value; on failure the file stays registered.
+  // Returns 0 or the errno value; on failure the file stays registered. Not
+  // for a file of Removal::kBySystem.
   int RenameTo(const std::string& target);
 
   // Closes and removes the file now.
@@ -99,7 +112,9 @@ class RegisteredProcess {
 template <class Start>
 long StartRegistered(RegisteredProcess& process, const Start& start);
 
-// Blocks the caught signals in this thread for the object's lifetime.
+// Blocks the caught signals in this thread for the object's lifetime. On
+// Windows it holds the registry's lock instead, for which the console control
+// handler waits.
 class SignalBlock {
  public:
   SignalBlock();

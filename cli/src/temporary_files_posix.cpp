@@ -120,7 +120,7 @@ std::vector<std::string> DefaultTemporaryFolders() {
   return {folder != nullptr && *folder != '\0' ? folder : "/tmp"};
 }
 
-int TemporaryFile::Create(const std::string& folder, const std::string& prefix) {
+int TemporaryFile::Create(const std::string& folder, const std::string& prefix, Removal) {
   Remove();
   std::string name = folder.empty() ? std::string(".") : folder;
   if (name.back() != '/') name += '/';

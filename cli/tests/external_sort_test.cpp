@@ -3,15 +3,19 @@
 // the run without a budget, over a table of inputs and options, for names
 // and for lines sorted by keys; the
 // temporary folder is left empty after success, after every error and after
-// the signals that end the tool mid-merge; the folder's failures, the
-// compress program's, and the memory the exact order of ties needs.
-#include <fcntl.h>
+// the signals that end the tool mid-merge (on Windows: after the tool is
+// killed mid-merge); the folder's failures, the compress program's, and the
+// memory the exact order of ties needs. The compress program is the tests'
+// own (test_compressor.cpp), built for the system under test.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +34,9 @@
 #include "name_generator.h"
 #include "tool_process.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vesmarin::cli {
 namespace {
@@ -40,13 +47,37 @@ using testing::RunTool;
 using testing::ToolRun;
 
 const std::string kTool = VESMARIN_SORT_PATH;
+const std::string kCompressor = VESMARIN_TEST_COMPRESSOR_PATH;
 const std::vector<std::string> kTiny = {"-S", "4K", "--batch-size=2"};
+
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+#else
+constexpr char kPathSeparator = ':';
+#endif
+
+// PATH holding the tests' compress program, which is then found by its bare
+// name (on Windows without ".exe").
+std::string CompressorPath() {
+  return "PATH=" + fs::path(kCompressor).parent_path().string() + kPathSeparator +
+         fs::path(kTool).parent_path().string();
+}
+std::string CompressorName() {
+  return fs::path(kCompressor).stem().string();
+}
 
 class Folder {
  public:
   Folder() {
-    char name[] = "/tmp/vesmarin-external-XXXXXX";
-    path_ = ::mkdtemp(name);
+    std::random_device random;
+    for (;;) {
+      const fs::path path =
+          fs::temp_directory_path() / ("vesmarin-external-" + std::to_string(random()));
+      if (fs::create_directory(path)) {
+        path_ = path.string();
+        break;
+      }
+    }
   }
   ~Folder() {
     std::error_code error;
@@ -72,7 +103,7 @@ class Folder {
   std::string path_;
 };
 
-std::string ReadFile(const std::string& path) {
+std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -169,7 +200,7 @@ void ExpectTheBytesOfTheUnboundedRun(const Shape& shape, const OptionSet& set) {
   EXPECT_EQ(named.exitCode, whole.exitCode);
   EXPECT_EQ(named.err, expectedError);
   if (!check && whole.exitCode == 0) {
-    EXPECT_TRUE(ReadFile(output) == whole.out);
+    EXPECT_TRUE(Contents(output) == whole.out);
   }
   if (whole.exitCode != 0) {
     EXPECT_FALSE(fs::exists(output));
@@ -278,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, KeyedBudgetTest,
                                   std::get<1>(param.param).label;
                          });
 
-// The same bytes at every budget, through a compress program too.
+// The same bytes at every budget, through a compress program too, found
+// through PATH: the tests' own and, on Linux, gzip.
 TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytes) {
   const Folder temporary;
   const std::string text = Ties(20000);
@@ -292,11 +324,25 @@ TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytes) {
       EXPECT_TRUE(run.out == whole.out) << size << " " << batch;
     }
   }
-  const ToolRun compressed =
-      RunTool(kTool, {"-S", "16K", "--compress-program=gzip", "-T", temporary.Path()}, text,
-              {"PATH=/usr/bin:/bin"});
-  EXPECT_EQ(compressed.exitCode, 0) << compressed.err;
-  EXPECT_TRUE(compressed.out == whole.out);
+  struct Compressor {
+    std::string program;
+    std::string path;
+  };
+  std::vector<Compressor> compressors = {{CompressorName(), CompressorPath()}};
+#ifndef _WIN32
+  compressors.push_back({"gzip", "PATH=/usr/bin:/bin"});
+#endif
+  for (const Compressor& compressor : compressors) {
+    for (const char* batch : {"2", "16"}) {
+      const ToolRun compressed =
+          RunTool(kTool,
+                  {"-S", "16K", "--batch-size", batch, "--compress-program=" + compressor.program,
+                   "-T", temporary.Path()},
+                  text, {compressor.path});
+      EXPECT_EQ(compressed.exitCode, 0) << compressor.program << " " << compressed.err;
+      EXPECT_TRUE(compressed.out == whole.out) << compressor.program << " " << batch;
+    }
+  }
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
 }
 
@@ -335,6 +381,9 @@ TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytesByKeys) {
 // Few descriptors left (ulimit -n): fewer runs merged at once, fewer ranges
 // side by side, the same bytes.
 TEST(BudgetSizesTest, FewDescriptorsGiveTheSameBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no ulimit: a process's handles are not limited so";
+#else
   const Folder temporary;
   const std::string text = Ties(20000);
   const ToolRun whole = RunTool(kTool, {}, text, {});
@@ -345,6 +394,7 @@ TEST(BudgetSizesTest, FewDescriptorsGiveTheSameBytes) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.out == whole.out);
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+#endif
 }
 
 struct FolderCase {
@@ -362,7 +412,11 @@ TEST_P(TemporaryFolderTest, IsOneLineAndNothingWritten) {
   const Folder folder;
   const std::string target = folder.Write("target", "old\n");
   const std::string where = c.folder == "@file" ? folder.Write("plain", "x") : c.folder;
+#ifdef _WIN32
+  if (c.folder == "/sys") GTEST_SKIP() << "Windows has no folder that refuses even its owner";
+#else
   if (c.folder == "/sys" && !fs::is_directory("/sys")) GTEST_SKIP() << "no /sys here";
+#endif
   const ToolRun run = RunTool(kTool, {"-S", "4K", "-T", where, "-o", target}, Ties(2000), {});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.starts_with("vesmarin-sort: cannot create a temporary file in " + where +
@@ -370,19 +424,29 @@ TEST_P(TemporaryFolderTest, IsOneLineAndNothingWritten) {
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadFile(target), "old\n");
+  EXPECT_EQ(Contents(target), "old\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, TemporaryFolderTest,
-                         ::testing::Values(FolderCase{"Missing", "/nonexistent/vesmarin",
-                                                      "No such file or directory"},
-                                           FolderCase{"NotAFolder", "@file", "Not a directory"},
-                                           // sysfs refuses new files even to root.
-                                           FolderCase{"NotWritable", "/sys", ""}),
+const FolderCase kFolderCases[] = {
+    {"Missing", "/nonexistent/vesmarin", "No such file or directory"},
+#ifdef _WIN32
+    // Windows finds no folder on a path through a file.
+    {"NotAFolder", "@file", "No such file or directory"},
+#else
+    {"NotAFolder", "@file", "Not a directory"},
+#endif
+    // sysfs refuses new files even to root.
+    {"NotWritable", "/sys", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, TemporaryFolderTest, ::testing::ValuesIn(kFolderCases),
                          [](const auto& param) { return std::string(param.param.label); });
 
 // A full folder: a small tmpfs, where the test may mount one.
 TEST(TemporaryFolderTest, FullFolderIsOneLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small full folder needs a tmpfs mount, which Windows has not";
+#else
   const Folder mount;
   if (::mount("tmpfs", mount.Path().c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
@@ -398,13 +462,18 @@ TEST(TemporaryFolderTest, FullFolderIsOneLine) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "vesmarin-sort: cannot create a temporary file in " + mount.Path() +
                          ": No space left on device\n");
-  EXPECT_EQ(ReadFile(target), "old\n");
+  EXPECT_EQ(Contents(target), "old\n");
   EXPECT_EQ(left, std::vector<std::string>{});
+#endif
 }
 
 struct CompressCase {
   const char* label;
-  std::string script;  // the compress program's text; empty: a program that does not exist
+  std::string program;  // "@missing": a path to nothing; "@bare": the
+                        // tests' program by its name through PATH; else a
+                        // file of this name in the test's folder, or the
+                        // tests' program where empty
+  std::string mode;     // VESMARIN_TEST_ZIP
   std::string error;
 };
 
@@ -414,13 +483,19 @@ TEST_P(CompressProgramTest, FailureIsOneLineAndExitTwo) {
   const CompressCase& c = GetParam();
   const Folder folder;
   const Folder temporary;
-  std::string program = folder.Path() + "/missing-zip";
-  if (!c.script.empty()) {
-    program = folder.Write("zip", "#!/bin/sh\n" + c.script);
-    fs::permissions(program, fs::perms::owner_all);
+  std::string program = kCompressor;
+  std::vector<std::string> environment = {"VESMARIN_TEST_ZIP=" + c.mode};
+  if (c.program == "@missing") {
+    program = folder.Path() + "/missing-zip";
+  } else if (c.program == "@bare") {
+    program = "missing-zip";
+    environment.push_back(CompressorPath());
+  } else if (!c.program.empty()) {
+    program = folder.Write(c.program, "exit 0\n");
   }
-  const ToolRun run = RunTool(
-      kTool, {"-S", "4K", "-T", temporary.Path(), "--compress-program=" + program}, Ties(3000), {});
+  const ToolRun run =
+      RunTool(kTool, {"-S", "4K", "-T", temporary.Path(), "--compress-program=" + program},
+              Ties(3000), environment);
   EXPECT_EQ(run.exitCode, 2);
   std::string expected = c.error;
   expected.replace(expected.find("PROG"), 4, program);
@@ -429,70 +504,120 @@ TEST_P(CompressProgramTest, FailureIsOneLineAndExitTwo) {
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, CompressProgramTest,
-    ::testing::Values(
-        CompressCase{"Missing", "",
-                     "cannot start compress program 'PROG': No such file or directory"},
-        CompressCase{"FailsCompressing", "cat > /dev/null; exit 3\n",
-                     "compress program 'PROG' failed (exit status 3)"},
-        CompressCase{"FailsDecompressing", "if [ \"$1\" = -d ]; then exit 4; fi\nexec cat\n",
-                     "compress program 'PROG -d' failed (exit status 4)"},
-        CompressCase{"DecompressesTooLittle",
-                     "if [ \"$1\" = -d ]; then head -c 10; exit 5; fi\nexec cat\n",
-                     "compress program 'PROG -d' failed (exit status 5)"}),
-    [](const auto& param) { return std::string(param.param.label); });
+const CompressCase kCompressCases[] = {
+    {"Missing", "@missing", "", "cannot start compress program 'PROG': No such file or directory"},
+    {"MissingFromPath", "@bare", "",
+     "cannot start compress program 'PROG': No such file or directory"},
+#ifdef _WIN32
+    // CreateProcessW would run a batch file through cmd.exe.
+    {"BatchFile", "zip.bat", "", "cannot start compress program 'PROG': Exec format error"},
+#endif
+    {"FailsCompressing", "", "fail-compress", "compress program 'PROG' failed (exit status 3)"},
+    {"FailsDecompressing", "", "fail-decompress",
+     "compress program 'PROG -d' failed (exit status 4)"},
+    {"DecompressesTooLittle", "", "short-decompress",
+     "compress program 'PROG -d' failed (exit status 5)"},
+};
 
+INSTANTIATE_TEST_SUITE_P(Programs, CompressProgramTest, ::testing::ValuesIn(kCompressCases),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// The tool started with the tests' compress program hanging once it is
+// asked to decompress, and the marker file that it makes then.
+struct MidMerge {
+  Folder folder;
+  Folder temporary;
+  std::string marker = folder.Path() + "/merging";
+  std::string input = folder.Write("names", Ties(3000));
+  std::string output = folder.Path() + "/out";
+
+  std::vector<std::string> Arguments() const {
+    return {kTool, "-S",   "4K", "-T", temporary.Path(), "--compress-program=" + kCompressor,
+            "-o",  output, input};
+  }
+  std::string Mode() const { return "VESMARIN_TEST_ZIP=hang-decompress=" + marker; }
+  // Waits for the merge to start: the program is asked to decompress.
+  bool Merging() const {
+    for (int k = 0; k < 60000 && !fs::exists(marker); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return fs::exists(marker);
+  }
+};
+
+#ifndef _WIN32
 // The caught signals, sent while the merge waits on the decompressing
 // program: the tool ends by the signal and leaves no temporary file.
 class MidMergeSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(MidMergeSignalTest, LeavesNoTemporaryFile) {
-  const Folder folder;
-  const Folder temporary;
-  const std::string marker = folder.Path() + "/merging";
-  const std::string program =
-      folder.Write("zip", "#!/bin/sh\nif [ \"$1\" = -d ]; then touch '" + marker +
-                              "'; exec sleep 600; fi\n"
-                              "exec cat\n");
-  fs::permissions(program, fs::perms::owner_all);
-  const std::string input = folder.Write("names", Ties(3000));
-  std::vector<std::string> words = {kTool,
-                                    "-S",
-                                    "4K",
-                                    "-T",
-                                    temporary.Path(),
-                                    "--compress-program=" + program,
-                                    "-o",
-                                    folder.Path() + "/out",
-                                    input};
+  const MidMerge merge;
+  std::vector<std::string> words = merge.Arguments();
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::string mode = merge.Mode();
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(mode.data());
+  envp.push_back(nullptr);
   pid_t child = -1;
-  ASSERT_EQ(::posix_spawn(&child, kTool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  // The merge has started once the program is asked to decompress.
-  for (int k = 0; k < 60000 && !fs::exists(marker); ++k) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(fs::exists(marker));
-  EXPECT_NE(temporary.Entries(), std::vector<std::string>{});
+  ASSERT_EQ(::posix_spawn(&child, kTool.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  ASSERT_TRUE(merge.Merging());
+  EXPECT_NE(merge.temporary.Entries(), std::vector<std::string>{});
   ::kill(child, GetParam());
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
-  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(folder.Path() + "/out"));
+  EXPECT_EQ(merge.temporary.Entries(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(merge.output));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MidMergeSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+#else
+// The tool killed (TerminateProcess, which it cannot catch) while the merge
+// waits on the decompressing program: its job ends the program, and the
+// system removes the runs, which are delete-on-close.
+TEST(MidMergeKillTest, LeavesNoRunFile) {
+  const MidMerge merge;
+  std::wstring line;
+  for (const std::string& word : merge.Arguments()) {
+    line += L'"' + fs::path(word).wstring() + L"\" ";
+  }
+  const std::wstring mode = fs::path(merge.Mode()).wstring();
+  const std::size_t equals = mode.find(L'=');
+  ASSERT_TRUE(
+      ::SetEnvironmentVariableW(mode.substr(0, equals).c_str(), mode.substr(equals + 1).c_str()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = ::CreateProcessW(fs::path(kTool).wstring().c_str(), line.data(), nullptr,
+                                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  ::SetEnvironmentVariableW(mode.substr(0, equals).c_str(), nullptr);
+  ASSERT_TRUE(started) << ::GetLastError();
+  ::CloseHandle(process.hThread);
+  ASSERT_TRUE(merge.Merging());
+  EXPECT_NE(merge.temporary.Entries(), std::vector<std::string>{});
+  ASSERT_TRUE(::TerminateProcess(process.hProcess, 7));
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  ::CloseHandle(process.hProcess);
+  // The program's handles close as the system ends it, a moment later.
+  for (int k = 0; k < 300 && !merge.temporary.Entries().empty(); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(merge.temporary.Entries(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(merge.output));
+}
+#endif
 
 // Where the ranks of the exact tie order do not fit the address space left,
 // the sort stops before writing, says what it needs, and --stable sorts the
 // same input within the same limit.
 TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
-#ifdef VESMARIN_SANITIZED
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no ulimit: a process's address space is not limited so";
+#elif defined(VESMARIN_SANITIZED)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #else
   const Folder folder;
@@ -512,7 +637,7 @@ TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
   EXPECT_EQ(exact.err,
             "vesmarin-sort: the exact order of equal names needs 26 MiB of memory for 3000000 "
             "names, more than can be had; --stable sorts at any size\n");
-  EXPECT_EQ(ReadFile(target), "old\n");
+  EXPECT_EQ(Contents(target), "old\n");
   EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
   const ToolRun stable = limited("-s");
   EXPECT_EQ(stable.exitCode, 0) << stable.err;

@@ -49,7 +49,7 @@ TEST(TemporaryFileTest, IsMadeWithModeSixHundredAndGoesWithItsObject) {
   std::string path;
   {
     TemporaryFile file;
-    file.CreateIn(folder.Path(), "run-");
+    file.CreateIn(folder.Path(), "run-", Removal::kBySystem);
     path = file.Path();
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder.Path()));
     EXPECT_TRUE(fs::path(path).filename().string().starts_with("run-")) << path;
@@ -76,7 +76,7 @@ TEST(TemporaryFileTest, RenamedAwayItIsNoLongerRemoved) {
   const std::string target = folder.Path() + "/kept";
   {
     TemporaryFile file;
-    file.CreateIn(folder.Path(), "out-");
+    file.CreateIn(folder.Path(), "out-", Removal::kByTool);
     ASSERT_EQ(file.RenameTo(target), 0);
   }
   EXPECT_TRUE(fs::exists(target));
@@ -88,13 +88,13 @@ TEST(TemporaryFileTest, AFolderWithoutRoomForOneNamesItselfAndTheReason) {
   const std::string missing = folder.Path() + "/missing";
   TemporaryFile file;
   EXPECT_TRUE(ThrowsWithMessage<TemporaryFileError>(
-      [&] { file.CreateIn(missing, "run-"); },
+      [&] { file.CreateIn(missing, "run-", Removal::kBySystem); },
       "cannot create a temporary file in " + missing + ": No such file or directory"));
   EXPECT_FALSE(file.Exists());
   const std::string plain = folder.Path() + "/plain";
   std::ofstream(plain) << "a file, not a folder";
   EXPECT_TRUE(ThrowsWithMessage<TemporaryFileError>(
-      [&] { file.CreateIn(plain, "run-"); },
+      [&] { file.CreateIn(plain, "run-", Removal::kBySystem); },
       "cannot create a temporary file in " + plain + ": Not a directory"));
 }
 
@@ -111,7 +111,8 @@ TEST_P(CaughtSignalTest, RemovesTheFilesThenEndsTheProcessByTheSignal) {
     PrepareTemporaryFiles();
     TemporaryFile first;
     TemporaryFile second;
-    if (first.Create(folder.Path(), "a") != 0 || second.Create(folder.Path(), "b") != 0) {
+    if (first.Create(folder.Path(), "a", Removal::kBySystem) != 0 ||
+        second.Create(folder.Path(), "b", Removal::kByTool) != 0) {
       ::_exit(3);
     }
     second.Close();
