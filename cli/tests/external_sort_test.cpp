@@ -369,9 +369,9 @@ TEST(BudgetSizesTest, EveryBudgetGivesTheSameBytesByKeys) {
       }
     }
     std::vector<std::string> compressed = keys;
-    compressed.insert(compressed.end(),
-                      {"-S", "16K", "--compress-program=gzip", "-T", temporary.Path()});
-    const ToolRun run = RunTool(kTool, compressed, text, {"PATH=/usr/bin:/bin"});
+    compressed.insert(compressed.end(), {"-S", "16K", "--compress-program=" + CompressorName(),
+                                         "-T", temporary.Path()});
+    const ToolRun run = RunTool(kTool, compressed, text, {CompressorPath()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out == whole.out);
   }
