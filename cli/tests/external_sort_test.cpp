@@ -599,9 +599,15 @@ TEST(MidMergeKillTest, LeavesNoRunFile) {
   ::CloseHandle(process.hThread);
   ASSERT_TRUE(merge.Merging());
   EXPECT_NE(merge.temporary.Entries(), std::vector<std::string>{});
+  const HANDLE program =
+      ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(Contents(merge.marker))));
+  ASSERT_NE(program, nullptr) << ::GetLastError();
   ASSERT_TRUE(::TerminateProcess(process.hProcess, 7));
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
   ::CloseHandle(process.hProcess);
+  // The tool's job ends the program with it.
+  EXPECT_EQ(::WaitForSingleObject(program, 30000), WAIT_OBJECT_0);
+  ::CloseHandle(program);
   // The program's handles close as the system ends it, a moment later.
   for (int k = 0; k < 300 && !merge.temporary.Entries().empty(); ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -6,7 +6,10 @@
 //   fail-compress     reads all it is given, writes nothing, exits 3
 //   fail-decompress   with -d exits 4 at once
 //   short-decompress  with -d gives 10 bytes, then exits 5
-//   hang-decompress=PATH  with -d makes the file PATH and sleeps 10 minutes
+//   hang-decompress=PATH  with -d writes its process id to the file PATH and
+//                         waits while PATH is there, at most a minute, so that
+//                         it never outlives the test that started it
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,36 @@ namespace {
 constexpr char kMark[] = "VXZ1";
 constexpr std::size_t kMarkSize = sizeof kMark - 1;
 constexpr unsigned char kKey = 0x5A;
+
+int ProcessId() {
+#ifdef _WIN32
+  return static_cast<int>(::GetCurrentProcessId());
+#else
+  return static_cast<int>(::getpid());
+#endif
+}
+
+void SleepTenthOfASecond() {
+#ifdef _WIN32
+  ::Sleep(100);
+#else
+  ::usleep(100000);
+#endif
+}
+
+// Writes the process id to `path` whole: to a file beside it, then renamed.
+void WriteMarker(const std::string& path) {
+  const std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "w");
+  if (file == nullptr) return;
+  std::fprintf(file, "%d\n", ProcessId());
+  if (std::fclose(file) == 0) std::rename(partial.c_str(), path.c_str());
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0;
+}
 
 bool WriteAll(const char* bytes, std::size_t size) {
   return std::fwrite(bytes, 1, size, stdout) == size;
@@ -70,13 +103,9 @@ int main(int argc, char** argv) {
   }
   if (mode == "fail-decompress") return 4;
   if (mode.starts_with("hang-decompress=")) {
-    std::FILE* marker = std::fopen(mode.substr(mode.find('=') + 1).c_str(), "w");
-    if (marker != nullptr) std::fclose(marker);
-#ifdef _WIN32
-    ::Sleep(600000);
-#else
-    ::sleep(600);
-#endif
+    const std::string marker = mode.substr(mode.find('=') + 1);
+    WriteMarker(marker);
+    for (int k = 0; k < 600 && Exists(marker); ++k) SleepTenthOfASecond();
     return 6;
   }
   char mark[kMarkSize];
