@@ -31,6 +31,8 @@ constexpr std::size_t kRecordsPerSlice = 1 << 13;
 // What the exact order of equal names holds per name: its rank and its place
 // in the order (4 bytes each), and the quicksort's index of the ranks.
 constexpr std::uint64_t kTieBytesPerName = 9;
+// The buffer a run kept by the exact order's merge is read back through.
+constexpr std::size_t kKeptBuffer = 1 << 20;
 // Ranks a merge on one thread holds before it puts them in place.
 constexpr std::size_t kScatterBatch = 1 << 16;
 
@@ -595,6 +597,23 @@ class ExternalSort {
     writer.Finish();
   }
 
+  // The names of a run kept by WriteExact, in its order, where every group of
+  // equal names holds one text: -u keeps one of each.
+  void WriteKept(const Run& kept) {
+    NameWriter writer(plan_.output, plan_.lineEnd);
+    RunReader reader(kept.file, kept.folder, plan_.compress, kKeptBuffer);
+    std::string before;
+    for (bool first = true; reader.Next(); first = false) {
+      const std::string_view name = reader.Current().name;
+      if (plan_.unique) {
+        if (!first && name == before) continue;
+        before.assign(name);
+      }
+      writer.Add(name);
+    }
+    writer.Finish();
+  }
+
   // The number too large that the list's first partition pass meets first:
   // the pass compares every name it scans, and the pivot, with the pivot; a
   // name's side of the pivot is all the pass needs, and the positions it
@@ -695,6 +714,12 @@ class ExternalSort {
     // group cut by a bound counting once (only on one thread: the bounds
     // leave groups whole), and note where in the merged order they start.
     const RangePlan ranges = PlanMerge(runs, RangeTarget(), true);
+    // Through a compress program the runs are merged on one thread, and
+    // merging them costs more than reading one file: the ranking merge keeps
+    // the merged names and positions as a run of their own, which the
+    // writing pass reads in place of merging the runs again.
+    std::optional<Run> kept;
+    if (!plan_.compress.empty() && ranges.threads == 1) kept.emplace(NewRun());
     std::vector<std::uint64_t> rangeStarts;
     bool distinct = false;
     std::uint32_t groups = 0;
@@ -710,8 +735,12 @@ class ExternalSort {
         bool distinct = false;
         HeldRecord first;  // the first record of the range's first group, and of its last
         HeldRecord last;
+        std::string kept;  // records for `kept`, the first sharing nothing
+        std::string keptBefore;
       };
       std::vector<Slot> slots(std::max(ranges.threads, 1u));
+      std::optional<RunWriter> keeper;
+      if (kept) keeper.emplace(kept->file, kept->folder, plan_.compress);
       // The finished ranks go to their positions all over `ranks` in a
       // batch, fetched ahead (one at a time, each would wait on memory), on
       // the slot's thread when it starts its next range, and at the end.
@@ -741,6 +770,12 @@ class ExternalSort {
             }
             at.positions.push_back(static_cast<std::uint32_t>(record.position));
             at.ranks.push_back(at.groups - 1);
+            if (keeper) {
+              const Record previous{{}, at.keptBefore, 0};
+              AppendRecord(at.kept, {}, record.name, record.position,
+                           at.kept.empty() ? nullptr : &previous);
+              at.keptBefore.assign(record.name);
+            }
           },
           [&](unsigned slot) {
             Slot& at = slots[slot];
@@ -760,18 +795,30 @@ class ExternalSort {
             at.distinct = false;
             at.first.held = at.last.held = false;
             if (ranges.threads == 1 && at.finished >= kScatterBatch) scatter(at);
+            if (keeper && at.kept.size() >= kOutputBlock) {
+              keeper->AddRecords(at.kept, {});
+              at.kept.clear();
+            }
           },
           [&](unsigned slot, std::size_t range) {
             scatter(slots[slot]);
             slots[slot].range = range;
           });
       RunSlices(static_cast<unsigned>(slots.size()), [&](unsigned slot) { scatter(slots[slot]); });
+      if (keeper) {
+        keeper->AddRecords(slots[0].kept, {});
+        keeper->Finish();
+      }
     }
     if (!distinct) {
       // Every group holds one text: the merged order's bytes are the sort's,
       // and names of equal bytes are one group.
       std::vector<std::uint32_t>().swap(ranks);
-      WriteStable(runs);
+      if (kept) {
+        WriteKept(*kept);
+      } else {
+        WriteStable(runs);
+      }
       return;
     }
     // The ranks count up in the names' order, which -r merged downwards.
@@ -802,54 +849,62 @@ class ExternalSort {
       std::string lines;
     };
     std::vector<Slot> slots(std::max(ranges.threads, 1u));
-    MergeInRanges(
-        runs, ranges,
-        [&](unsigned slot, const Record& record) {
-          Slot& at = slots[slot];
-          if (at.stretches.empty() ||
-              std::string_view(at.texts).substr(at.stretches.back().begin) != record.name) {
-            at.stretches.push_back({record.position, at.texts.size(), record.name.size()});
-            at.texts.append(record.name);
-          }
-          ++at.members;
-          const std::uint64_t merged = at.next++;
-          const std::uint64_t k = plan_.reverse ? n - 1 - merged : merged;
-          const bool last = plan_.reverse ? k == 0 || ranks[k - 1] != ranks[k]
-                                          : k + 1 == n || ranks[k + 1] != ranks[k];
-          if (!last) return;
-          if (plan_.unique) {
-            // -u keeps the group's first name in the input, which the merge
-            // gives first.
-            at.lines.append(std::string_view(at.texts).substr(0, at.stretches.front().size));
-            at.lines.append(end);
-          } else if (at.stretches.size() == 1) {
-            for (std::uint64_t m = 0; m < at.members; ++m) {
-              at.lines.append(at.texts);
-              at.lines.append(end);
-            }
-          } else {
-            // From the group's first place in the order on: its last with -r.
-            const std::uint64_t first = plan_.reverse ? k + at.members - 1 : k + 1 - at.members;
-            for (std::uint64_t m = 0; m < at.members; ++m) {
-              const std::uint32_t position = order[plan_.reverse ? first - m : first + m];
-              const auto after = std::upper_bound(
-                  at.stretches.begin(), at.stretches.end(), position,
-                  [](std::uint64_t p, const Stretch& stretch) { return p < stretch.position; });
-              at.lines.append(
-                  std::string_view(at.texts).substr((after - 1)->begin, (after - 1)->size));
-              at.lines.append(end);
-            }
-          }
-          at.texts.clear();
-          at.stretches.clear();
-          at.members = 0;
-        },
-        [&](unsigned slot) {
-          Slot& at = slots[slot];
-          writer.AddLines(at.lines);
-          at.lines.clear();
-        },
-        [&](unsigned slot, std::size_t range) { slots[slot].next = rangeStarts[range]; });
+    auto place = [&](unsigned slot, const Record& record) {
+      Slot& at = slots[slot];
+      if (at.stretches.empty() ||
+          std::string_view(at.texts).substr(at.stretches.back().begin) != record.name) {
+        at.stretches.push_back({record.position, at.texts.size(), record.name.size()});
+        at.texts.append(record.name);
+      }
+      ++at.members;
+      const std::uint64_t merged = at.next++;
+      const std::uint64_t k = plan_.reverse ? n - 1 - merged : merged;
+      const bool last = plan_.reverse ? k == 0 || ranks[k - 1] != ranks[k]
+                                      : k + 1 == n || ranks[k + 1] != ranks[k];
+      if (!last) return;
+      if (plan_.unique) {
+        // -u keeps the group's first name in the input, which the merge
+        // gives first.
+        at.lines.append(std::string_view(at.texts).substr(0, at.stretches.front().size));
+        at.lines.append(end);
+      } else if (at.stretches.size() == 1) {
+        for (std::uint64_t m = 0; m < at.members; ++m) {
+          at.lines.append(at.texts);
+          at.lines.append(end);
+        }
+      } else {
+        // From the group's first place in the order on: its last with -r.
+        const std::uint64_t first = plan_.reverse ? k + at.members - 1 : k + 1 - at.members;
+        for (std::uint64_t m = 0; m < at.members; ++m) {
+          const std::uint32_t position = order[plan_.reverse ? first - m : first + m];
+          const auto after = std::upper_bound(
+              at.stretches.begin(), at.stretches.end(), position,
+              [](std::uint64_t p, const Stretch& stretch) { return p < stretch.position; });
+          at.lines.append(std::string_view(at.texts).substr((after - 1)->begin, (after - 1)->size));
+          at.lines.append(end);
+        }
+      }
+      at.texts.clear();
+      at.stretches.clear();
+      at.members = 0;
+    };
+    auto flush = [&](unsigned slot) {
+      Slot& at = slots[slot];
+      writer.AddLines(at.lines);
+      at.lines.clear();
+    };
+    if (kept) {
+      RunReader reader(kept->file, kept->folder, plan_.compress, kKeptBuffer);
+      for (std::uint64_t count = 1; reader.Next(); ++count) {
+        place(0, reader.Current());
+        if (count % kSampleEvery == 0) flush(0);
+      }
+      flush(0);
+    } else {
+      MergeInRanges(runs, ranges, place, flush, [&](unsigned slot, std::size_t range) {
+        slots[slot].next = rangeStarts[range];
+      });
+    }
     writer.Finish();
   }
 

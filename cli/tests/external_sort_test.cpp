@@ -127,6 +127,16 @@ std::string Ties(std::size_t count) {
   return text;
 }
 
+// Names whose equal names are of the same bytes: each of `count` numbers,
+// three times, in a scrambled order.
+std::string RepeatedTexts(std::size_t count) {
+  std::string text;
+  for (int copy = 0; copy < 3; ++copy) {
+    for (std::size_t k = 0; k < count; ++k) text += "n" + std::to_string((k * 7919) % count) + "\n";
+  }
+  return text;
+}
+
 struct Shape {
   const char* label;
   std::string text;
@@ -139,6 +149,7 @@ const Shape kShapes[] = {
     {"LongerThanTheBudget", std::string(9000, 'q') + "\n" + Ties(500) + std::string(5000, 'Q')},
     {"SortedAlready", "a1\na2\na3\nA3\nb\nB\nc10\n"s + std::string(3000, 'z') + "\n"},
     {"NumberTooLarge", Ties(1500) + "A2147483648.gif\n" + Ties(1500) + "b99999999999\n"},
+    {"RepeatedTexts", RepeatedTexts(1500)},
 };
 
 struct OptionSet {
@@ -163,6 +174,8 @@ const OptionSet kOptionSets[] = {
     {"CheckQuiet", {"-C", "-u"}},
     {"Merge", {"-m"}},
     {"OneThread", {"--parallel=1"}},
+    {"Compressed", {"--compress-program=" + CompressorName()}},
+    {"CompressedReverseUnique", {"--compress-program=" + CompressorName(), "-r", "-u"}},
 };
 
 // The input on standard input and as two files (one of them empty), with
@@ -173,7 +186,7 @@ void ExpectTheBytesOfTheUnboundedRun(const Shape& shape, const OptionSet& set) {
   const Folder temporary;
   const std::string file = folder.Write("names", shape.text);
   const std::string empty = folder.Write("empty", "");
-  const std::vector<std::string> environment = {"LC_ALL=en_US.UTF-8"};
+  const std::vector<std::string> environment = {"LC_ALL=en_US.UTF-8", CompressorPath()};
   const ToolRun whole = RunTool(kTool, set.options, shape.text, environment);
 
   std::vector<std::string> piped = set.options;
