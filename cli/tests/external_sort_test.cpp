@@ -132,7 +132,12 @@ std::string Ties(std::size_t count) {
 std::string RepeatedTexts(std::size_t count) {
   std::string text;
   for (int copy = 0; copy < 3; ++copy) {
-    for (std::size_t k = 0; k < count; ++k) text += "n" + std::to_string((k * 7919) % count) + "\n";
+    for (std::size_t k = 0; k < count; ++k) {
+      // Appended piece by piece: GCC 12 at -O3 warns of "n" + std::string.
+      text += 'n';
+      text += std::to_string((k * 7919) % count);
+      text += '\n';
+    }
   }
   return text;
 }
