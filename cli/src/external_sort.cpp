@@ -33,6 +33,8 @@ constexpr std::size_t kRecordsPerSlice = 1 << 13;
 constexpr std::uint64_t kTieBytesPerName = 9;
 // The buffer a run kept by the exact order's merge is read back through.
 constexpr std::size_t kKeptBuffer = 1 << 20;
+// Records a merge on one thread takes between two calls of its finish.
+constexpr std::uint64_t kFinishEvery = 128;
 // Ranks a merge on one thread holds before it puts them in place.
 constexpr std::size_t kScatterBatch = 1 << 16;
 
@@ -210,17 +212,20 @@ class ExternalSort {
         struct Slot {
           std::string records;
           std::vector<Sample> samples;
-          std::uint64_t count = 0;
-          HeldRecord before;  // the last record of `records`
+          std::uint64_t sampledAt = 0;  // the bytes of the range before its last sample
+          std::uint64_t written = 0;    // the range's bytes already written
+          HeldRecord before;            // the range's last record
         };
         std::vector<Slot> slots(std::max(plan_.threads, 1u));
         MergeInRanges(
             batch, PlanMerge(batch, RangeTarget(), false),
             [&](unsigned slot, const Record& record) {
               Slot& at = slots[slot];
-              const bool sampled = at.count++ % kSampleEvery == 0;
+              const std::uint64_t offset = at.written + at.records.size();
+              const bool sampled = !at.before.held || offset - at.sampledAt >= SampleBytes();
               if (sampled) {
                 at.samples.push_back({std::string(record.key), record.position, at.records.size()});
+                at.sampledAt = offset;
               }
               const Record before = at.before.View();
               AppendRecord(at.records, record.key, record.name, record.position,
@@ -230,10 +235,14 @@ class ExternalSort {
             [&](unsigned slot) {
               Slot& at = slots[slot];
               writer.AddRecords(at.records, at.samples);
+              at.written += at.records.size();
               at.records.clear();
               at.samples.clear();
-              at.count = 0;
-              at.before.held = false;
+            },
+            [&](unsigned slot, std::size_t) {
+              // A range's first record shares nothing: the range before it
+              // may be another thread's.
+              slots[slot].before.held = false;
             });
         writer.Finish();
         merged.samples = std::move(writer.Samples());
@@ -313,6 +322,7 @@ class ExternalSort {
         const std::size_t end = first + (last - first) * (slice + 1) / threads;
         std::string key;
         std::string lastKey;
+        std::size_t sampledAt = 0;
         if (plan_.collation != nullptr && !keyed && !collations[slice]) {
           collations[slice] = plan_.collation->Clone();
         }
@@ -331,14 +341,15 @@ class ExternalSort {
             key.resize(
                 CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
-          // A slice's first record and the sampled ones share nothing.
-          const bool sampled = k % kSampleEvery == 0;
+          // A slice's first record is sampled, and so share nothing.
+          const bool sampled = k == begin || bytes.size() - sampledAt >= SampleBytes();
           if (sampled) {
             samples[set][slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
+            sampledAt = bytes.size();
           }
           const Record before{lastKey, k > begin ? names[order[k - 1]] : std::string_view(), 0};
           AppendRecord(bytes, key, name, chunk.firstPosition + order[k],
-                       sampled || k == begin ? nullptr : &before);
+                       sampled ? nullptr : &before);
           key.swap(lastKey);
         }
       });
@@ -517,7 +528,7 @@ class ExternalSort {
       begin(0u, std::size_t{0});
       Merge(runs, [&](const Record& record) {
         work(0u, record);
-        if (++count % kSampleEvery == 0) finish(0u);
+        if (++count % kFinishEvery == 0) finish(0u);
       });
       finish(0u);
       return;
@@ -550,6 +561,15 @@ class ExternalSort {
   std::uint64_t RangeTarget() const {
     return std::clamp<std::uint64_t>(plan_.budget / (3 * std::max(plan_.threads, 1u)), 16 << 10,
                                      32 << 20);
+  }
+
+  // The records' bytes between two samples of a run. A range reads each run
+  // from the last sample before its bound, so about a sample's bytes more
+  // than its share; and the samples of every run are held, some 100 bytes
+  // each. A quarter of a range's share of each of a merge's runs keeps both
+  // small: about 8 MiB of samples for 10^8 names with -S 100M.
+  std::uint64_t SampleBytes() const {
+    return std::clamp<std::uint64_t>(RangeTarget() / (4 * batch_), 1 << 10, 1 << 20);
   }
 
   void WriteStable(const std::vector<Run*>& runs) {
@@ -897,7 +917,7 @@ class ExternalSort {
       RunReader reader(kept->file, kept->folder, plan_.compress, kKeptBuffer);
       for (std::uint64_t count = 1; reader.Next(); ++count) {
         place(0, reader.Current());
-        if (count % kSampleEvery == 0) flush(0);
+        if (count % kFinishEvery == 0) flush(0);
       }
       flush(0);
     } else {

@@ -36,12 +36,9 @@ struct Sample {
   std::uint64_t offset = 0;
 };
 
-// Records between two samples (AppendRecord's callers sample).
-inline constexpr std::uint64_t kSampleEvery = 128;
-
 // Appends one record to `bytes`, sharing what it can with `before`, the
-// record appended before it (none: it shares nothing, as the first record of
-// `bytes` must).
+// record written before it in the run (none: it shares nothing, as a run's
+// first record and a sampled one must).
 void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
                   std::uint64_t position, const Record* before = nullptr);
 
