@@ -16,7 +16,7 @@
 
 #include "cli_errors.h"
 #include "fuzz_check.h"
-#include "key_spec.h"
+#include "key_definition.h"
 #include "quicksort.h"
 #include "vesmarin/keyed_sort.h"
 #include "vesmarin/line_keys.h"
@@ -39,10 +39,10 @@ void CheckKeyedSort(std::string_view text) {
   const std::size_t firstEnd = std::min(text.find('\n'), text.size());
   const std::string_view definition = text.substr(0, firstEnd);
   const std::size_t space = definition.find(' ');
-  cli::KeySpec spec;
+  cli::KeyDefinition parsed;
   FieldSplit split;
   try {
-    spec = cli::ParseKeySpec(definition.substr(0, space));
+    parsed = cli::ParseKeyDefinition(definition.substr(0, space));
     if (space != std::string_view::npos) {
       split.separator = cli::ParseSeparator(definition.substr(space + 1));
     }
@@ -52,12 +52,12 @@ void CheckKeyedSort(std::string_view text) {
   const std::vector<std::string_view> lines =
       LinesOf(text.substr(std::min(firstEnd + 1, text.size())));
   for (const std::string_view line : lines) {
-    const std::string_view key = KeyText(line, spec.key, split);
+    const std::string_view key = KeyText(line, parsed.key, split);
     Check(key.empty() ||
               (key.data() >= line.data() && key.data() + key.size() <= line.data() + line.size()),
           "a key outside its line \"" + Escaped(line) + "\"");
   }
-  const KeyedOrder keyed({spec.key}, split, nullptr, NumberLimit::kAnyLength);
+  const KeyedOrder keyed({parsed.key}, split, nullptr, NumberLimit::kAnyLength);
   std::vector<std::uint32_t> at(lines.size());
   std::iota(at.begin(), at.end(), 0u);
   detail::QuickSort(

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli_errors.h"
-#include "key_spec.h"
+#include "key_definition.h"
 #include "memory_budget.h"
 
 namespace vesmarin::cli {
@@ -96,17 +96,18 @@ constexpr std::array kOptionTable{
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
                .apply = SetFlag<&Options::zeroTerminated>},
-    OptionSpec{.letter = 'k',
-               .name = "key",
-               .argument = Argument::kRequired,
-               .valueName = "KEYDEF",
-               .help = "sort by a key, F[.C][OPTS][,F[.C][OPTS]]: from\n"
-                       "field F, character C, to the end of the line or of\n"
-                       "the second field; OPTS b (skip blanks), r (reversed),\n"
-                       "f (no effect); keys compare in turn, then whole\n"
-                       "lines unless -s or -u",
-               .apply = [](Options& options,
-                           const char* value) { options.keys.push_back(ParseKeySpec(value)); }},
+    OptionSpec{
+        .letter = 'k',
+        .name = "key",
+        .argument = Argument::kRequired,
+        .valueName = "KEYDEF",
+        .help = "sort by a key, F[.C][OPTS][,F[.C][OPTS]]: from\n"
+                "field F, character C, to the end of the line or of\n"
+                "the second field; OPTS b (skip blanks), r (reversed),\n"
+                "f (no effect); keys compare in turn, then whole\n"
+                "lines unless -s or -u",
+        .apply = [](Options& options,
+                    const char* value) { options.keys.push_back(ParseKeyDefinition(value)); }},
     OptionSpec{.letter = 't',
                .name = "field-separator",
                .argument = Argument::kRequired,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "key_spec.h"
+#include "key_definition.h"
 
 namespace vesmarin::cli {
 
@@ -26,7 +26,7 @@ struct Options {
   bool printKey = false;              // each name's sort key and the name, in input order, no sort
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
-  std::vector<KeySpec> keys;          // -k, compared in turn; none: whole names
+  std::vector<KeyDefinition> keys;    // -k, compared in turn; none: whole names
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool merge = false;                 // -m: the inputs are in order already

@@ -13,13 +13,13 @@ namespace vesmarin::cli {
 // (skip the field's leading blanks: in POS1 for the start, in POS2 for the
 // end), r (this key reversed) and f (fold lower case to upper, which both
 // orders do already); the others of GNU sort are usage errors that say so.
-struct KeySpec {
+struct KeyDefinition {
   LineKey key;              // key.reverse: the key's own r
   bool ownOptions = false;  // any of b, f, r given: -r then does not apply
 };
 
-// Throws UsageError naming `spec` and what is wrong with it.
-KeySpec ParseKeySpec(std::string_view spec);
+// Throws UsageError naming `definition` and what is wrong with it.
+KeyDefinition ParseKeyDefinition(std::string_view definition);
 
 // The byte of -t SEP: one byte, or "\0" for NUL. Throws UsageError for an
 // empty or longer SEP.
@@ -29,6 +29,6 @@ char ParseSeparator(std::string_view value);
 // for -r (`reverse`): a key without options of its own follows -r, and so
 // compares forwards before the reversal; a key with its own options ignores
 // -r, so its own r is turned round to undo the reversal.
-std::vector<LineKey> KeysToSortBy(const std::vector<KeySpec>& specs, bool reverse);
+std::vector<LineKey> KeysToSortBy(const std::vector<KeyDefinition>& definitions, bool reverse);
 
 }  // namespace vesmarin::cli

@@ -1,4 +1,4 @@
-#include "key_spec.h"
+#include "key_definition.h"
 
 #include <limits>
 #include <string>
@@ -19,9 +19,9 @@ constexpr Unsupported kUnsupported[] = {
     {'d', "dictionary order"}, {'i', "ignore nonprinting"},
 };
 
-class SpecReader {
+class DefinitionReader {
  public:
-  explicit SpecReader(std::string_view spec) : spec_(spec), rest_(spec) {}
+  explicit DefinitionReader(std::string_view definition) : text_(definition), rest_(definition) {}
 
   // A count of fields or characters; a count above what a size holds stands
   // for the largest, as no line is that long.
@@ -49,8 +49,8 @@ class SpecReader {
     return true;
   }
 
-  // F[.C] and the options after it into `bound` and `spec`.
-  void Position(KeyBound& bound, KeySpec& spec, bool isEnd) {
+  // F[.C] and the options after it into `bound` and `definition`.
+  void Position(KeyBound& bound, KeyDefinition& definition, bool isEnd) {
     bound.field = Count(isEnd ? "after ','" : "at field start");
     if (bound.field == 0) Fail("field number is zero");
     if (Take('.')) {
@@ -64,20 +64,20 @@ class SpecReader {
       if (letter == 'b') {
         bound.skipBlanks = true;
       } else if (letter == 'r') {
-        spec.key.reverse = true;
+        definition.key.reverse = true;
       } else if (letter != 'f') {
         for (const Unsupported& option : kUnsupported) {
           if (option.letter == letter) {
-            throw UsageError("key '" + std::string(spec_) + "': option '" + letter + "' (" +
+            throw UsageError("key '" + std::string(text_) + "': option '" + letter + "' (" +
                              option.what +
                              ") is not supported; vesmarin-sort compares keys in the natural "
                              "or the collation order only: for it, use GNU sort (sort -k " +
-                             std::string(spec_) + ")");
+                             std::string(text_) + ")");
           }
         }
         Fail("stray character in field spec");
       }
-      spec.ownOptions = true;
+      definition.ownOptions = true;
       rest_.remove_prefix(1);
     }
   }
@@ -85,20 +85,20 @@ class SpecReader {
   bool AtEnd() const { return rest_.empty(); }
 
   [[noreturn]] void Fail(const char* reason) const {
-    throw UsageError(std::string(reason) + ": invalid field specification '" + std::string(spec_) +
+    throw UsageError(std::string(reason) + ": invalid field specification '" + std::string(text_) +
                      "'");
   }
 
  private:
-  std::string_view spec_;
+  std::string_view text_;
   std::string_view rest_;
 };
 
 }  // namespace
 
-KeySpec ParseKeySpec(std::string_view spec) {
-  KeySpec parsed;
-  SpecReader reader(spec);
+KeyDefinition ParseKeyDefinition(std::string_view definition) {
+  KeyDefinition parsed;
+  DefinitionReader reader(definition);
   reader.Position(parsed.key.start, parsed, false);
   if (reader.Take(',')) {
     KeyBound end;
@@ -116,12 +116,12 @@ char ParseSeparator(std::string_view value) {
   return value.front();
 }
 
-std::vector<LineKey> KeysToSortBy(const std::vector<KeySpec>& specs, bool reverse) {
+std::vector<LineKey> KeysToSortBy(const std::vector<KeyDefinition>& definitions, bool reverse) {
   std::vector<LineKey> keys;
-  keys.reserve(specs.size());
-  for (const KeySpec& spec : specs) {
-    LineKey key = spec.key;
-    key.reverse = spec.ownOptions && (key.reverse != reverse);
+  keys.reserve(definitions.size());
+  for (const KeyDefinition& definition : definitions) {
+    LineKey key = definition.key;
+    key.reverse = definition.ownOptions && (key.reverse != reverse);
     keys.push_back(key);
   }
   return keys;
