@@ -217,12 +217,13 @@ class ExternalSort {
           HeldRecord before;            // the range's last record
         };
         std::vector<Slot> slots(std::max(plan_.threads, 1u));
+        const std::uint64_t sampleBytes = SampleBytes();
         MergeInRanges(
             batch, PlanMerge(batch, RangeTarget(), false),
             [&](unsigned slot, const Record& record) {
               Slot& at = slots[slot];
               const std::uint64_t offset = at.written + at.records.size();
-              const bool sampled = !at.before.held || offset - at.sampledAt >= SampleBytes();
+              const bool sampled = !at.before.held || offset - at.sampledAt >= sampleBytes;
               if (sampled) {
                 at.samples.push_back({std::string(record.key), record.position, at.records.size()});
                 at.sampledAt = offset;
@@ -305,6 +306,7 @@ class ExternalSort {
                                                    std::vector<std::vector<Sample>>(threads)};
     std::vector<std::unique_ptr<Collation>> collations(threads);
     const std::size_t step = kRecordsPerSlice * threads;
+    const std::uint64_t sampleBytes = SampleBytes();
     auto write = [&writer, &slices, &samples, threads](int set) {
       for (unsigned slice = 0; slice < threads; ++slice) {
         writer->AddRecords(slices[set][slice], samples[set][slice]);
@@ -342,7 +344,7 @@ class ExternalSort {
                 CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
           // A slice's first record is sampled, and so share nothing.
-          const bool sampled = k == begin || bytes.size() - sampledAt >= SampleBytes();
+          const bool sampled = k == begin || bytes.size() - sampledAt >= sampleBytes;
           if (sampled) {
             samples[set][slice].push_back({key, chunk.firstPosition + order[k], bytes.size()});
             sampledAt = bytes.size();
