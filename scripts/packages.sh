@@ -3,9 +3,10 @@
 
 # To build the programs (rsvg-convert draws the desktop's icons; the SQLite
 # extension builds on libsqlite3-dev, the PostgreSQL one with PGXS, which
-# runs make, the Python module with pybind11 for Debian's python3), as
+# runs make, the Python module with pybind11 for Debian's python3; the keys
+# are sorted by IPS4o's headers), as
 # debian/control's Build-Depends also say.
-VESMARIN_BUILD_PACKAGES=(g++ make cmake ninja-build pkg-config libicu-dev qt6-base-dev
+VESMARIN_BUILD_PACKAGES=(g++ make cmake ninja-build pkg-config libicu-dev libips4o-dev qt6-base-dev
   qt6-base-dev-tools librsvg2-bin libsqlite3-dev postgresql-server-dev-15 python3-dev
   pybind11-dev)
 # To build and start the window program (its layout's Arial is Liberation Sans).

@@ -1,63 +1,80 @@
 #include "custom_keys.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "byte_rules.h"
 
 namespace vesmarin::detail {
 namespace {
 
-constexpr std::size_t kShortPrefix = 11;
+constexpr std::size_t kKeyBytes = 19;
 
-// Sets byte `at` (0-15) of `packed`, which was zero.
-void Put(Packed& packed, std::size_t at, unsigned char byte) noexcept {
-  std::uint64_t& word = at < 8 ? packed.high : packed.low;
-  word |= std::uint64_t{byte} << (56 - 8 * (at % 8));
-}
+// The key's bytes as they are gathered, whether one of the name's bytes among
+// them is zero, and whether some did not fit.
+class KeyBytes {
+ public:
+  // Appends upper-cased `text`, as far as it fits.
+  void Text(std::string_view text) noexcept {
+    const std::size_t stop = std::min(text.size(), kKeyBytes - used_);
+    for (std::size_t k = 0; k < stop; ++k) {
+      const unsigned char byte = Upper(text[k]);
+      zero_ = zero_ || byte == 0;
+      bytes_[used_++] = byte;
+    }
+    cut_ = cut_ || stop < text.size();
+  }
+  // Appends `byte` where it fits.
+  void Byte(unsigned char byte) noexcept {
+    if (used_ < kKeyBytes) {
+      bytes_[used_++] = byte;
+    } else {
+      cut_ = true;
+    }
+  }
+  bool Zero() const noexcept { return zero_; }
+  bool Cut() const noexcept { return cut_; }
 
-Packed Pack(std::string_view text) noexcept {
-  Packed packed{0, 0};
-  const std::size_t stop = std::min<std::size_t>(text.size(), 16);
-  for (std::size_t k = 0; k < stop; ++k) Put(packed, k, Upper(text[k]));
-  return packed;
-}
+  // Bytes [at, at + count) as a number, the first one highest.
+  template <class Word>
+  Word Load(std::size_t at) const noexcept {
+    Word word = 0;
+    for (std::size_t k = 0; k < sizeof(Word); ++k)
+      word = static_cast<Word>(word << 8 | bytes_[at + k]);
+    return word;
+  }
+
+ private:
+  unsigned char bytes_[kKeyBytes + 1] = {};
+  std::size_t used_ = 0;
+  bool zero_ = false;
+  bool cut_ = false;
+};
 
 }  // namespace
 
 CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
                         bool& overflow) noexcept {
   const std::size_t prefixEnd = FindDigit(name, skip);
-  const std::string_view prefix = name.substr(skip, prefixEnd - skip);
   const RunBounds run = RunAt(name, prefixEnd);
-  const std::size_t k = run.end;
-  const bool shortPrefix = prefix.size() <= kShortPrefix;
-  const std::string_view tail =
-      shortPrefix ? name.substr(k) : prefix.substr(std::min<std::size_t>(prefix.size(), 16));
-  CustomKey key{Pack(prefix), 0, 0, index};
-  for (std::size_t b = 0; b < 11 && b < tail.size(); ++b) {
-    const std::uint64_t byte = Upper(tail[b]);
-    if (b < 8) {
-      key.tailHigh |= byte << (56 - 8 * b);
-    } else {
-      key.tailLow |= static_cast<std::uint32_t>(byte << (24 - 8 * (b - 8)));
-    }
-  }
-  const std::size_t length = shortPrefix ? std::min<std::size_t>(tail.size(), 12)
-                                         : std::min<std::size_t>(prefix.size(), 27);
-  const bool open = shortPrefix ? tail.size() > 11 : prefix.size() > 27 || prefixEnd < name.size();
-  key.tailLow |= static_cast<std::uint32_t>(length << 1 | (open ? 1 : 0));
   overflow = Overflows(name, run.digits, run.end);
-  if (overflow || prefix.substr(0, kShortPrefix + 1).find('\0') != std::string_view::npos) {
-    key.index |= kByName;
+  KeyBytes bytes;
+  bytes.Text(name.substr(skip, prefixEnd - skip));
+  bytes.Byte(0);
+  // The number's bytes without its leading zero bytes, after their count:
+  // a longer number is a larger one.
+  const auto number = static_cast<std::uint32_t>(
+      overflow ? 0 : Value(name.substr(run.digits, run.end - run.digits)));
+  const int count = static_cast<int>(std::bit_width(number) + 7) / 8;
+  bytes.Byte(static_cast<unsigned char>(count));
+  for (int shift = 8 * (count - 1); shift >= 0; shift -= 8) {
+    bytes.Byte(static_cast<unsigned char>(number >> shift));
   }
-  if (shortPrefix) {
-    // Bytes size + 1 to size + 4 of the 16 hold the number.
-    const auto number = static_cast<std::uint32_t>(
-        overflow ? 0 : Value(name.substr(run.digits, run.end - run.digits)));
-    for (std::size_t b = 0; b < 4; ++b) {
-      Put(key.head, prefix.size() + 1 + b, static_cast<unsigned char>(number >> (24 - 8 * b)));
-    }
-  }
+  bytes.Text(name.substr(run.end));
+  CustomKey key{{bytes.Load<std::uint64_t>(0), bytes.Load<std::uint64_t>(8)},
+                bytes.Load<std::uint32_t>(16) | (bytes.Cut() ? 0u : kHeldWhole),
+                index};
+  if (overflow || bytes.Zero()) key.index |= kByName;
   return key;
 }
 

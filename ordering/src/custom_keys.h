@@ -26,28 +26,29 @@ struct Packed {
 };
 
 // One name's key, `skip` bytes into the name (bytes that every name shares):
-//  - `head`: for a prefix of at most 11 bytes, the prefix, a zero byte and
-//    the number's 4 bytes, highest first, so one comparison ranks prefix and
-//    number together; for a longer prefix, its first 16 bytes. A short prefix
-//    meets a byte of a long one where its zero byte stands, so the two kinds
-//    never tie and rank as the prefixes do;
-//  - `tail`: after a short prefix, the suffix's first 11 bytes, then its
-//    length, 12 for any longer; after a long prefix, the prefix's bytes 16 to
-//    26, then its length, 27 for any longer. The length's lowest bit is set
-//    when the key does not hold the rest of the name: a suffix of 12 bytes or
-//    more, or a long prefix of 28 bytes or more or followed by a number.
-//    Equal keys without that bit are equal names; the bit takes no part in
-//    the order.
+// the upper-cased prefix, a zero byte, the count of the number's bytes and
+// those bytes highest first (none for 0), and the upper-cased suffix, zeros
+// after its end; of that string, bytes 0-15 in `head`, 16-18 in `tail`
+// (byte 16 highest) and, as tail's lowest byte, kHeldWhole when the string
+// ends before byte 19. Byte order over the whole string is the custom
+// order: a prefix that is a leading part of another meets the other's byte,
+// never zero, with its zero byte; a number of more bytes is larger; a suffix
+// that is a leading part of another meets it with a zero after its end. So
+// keys whose bytes differ rank as their names do, and two equal keys held
+// whole are equal names; otherwise the names decide. (A key held whole may
+// equal, in its 19 bytes, one that is not, whose name goes on.) A name with a zero
+// byte among those its key holds keys by its name (kByName), so that no
+// other zero byte can be taken for an end.
 struct CustomKey {
   Packed head;
-  std::uint64_t tailHigh;  // tail bytes 0-7
-  std::uint32_t tailLow;   // tail bytes 8-10 and the length byte
-  std::uint32_t index;     // the name's position in the input, and kByName
+  std::uint32_t tail;
+  std::uint32_t index;  // the name's position in the input, and kByName
 };
+inline constexpr std::uint32_t kHeldWhole = 1;
 
-// A zero byte among the prefix's first 12 bytes, or a number above 2147483647
-// (an error, or a number of any length): the words cannot be trusted, the
-// names themselves are compared.
+// A zero byte among the name's bytes that the key holds, or a number above
+// 2147483647 (an error, or a number of any length): the key cannot be
+// trusted, the names themselves are compared.
 inline constexpr std::uint32_t kByName = 0x80000000;
 inline constexpr std::uint32_t kPosition = ~kByName;
 
@@ -66,10 +67,10 @@ inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
                              std::span<const std::string_view> names, std::size_t skip) {
   if (((first.index | second.index) & kByName) == 0) {
     if (first.head != second.head) return first.head < second.head ? -1 : 1;
-    if (first.tailHigh != second.tailHigh) return first.tailHigh < second.tailHigh ? -1 : 1;
-    const std::uint32_t a = first.tailLow & ~1u, b = second.tailLow & ~1u;
+    // The mark of a key held whole takes no part in the order.
+    const std::uint32_t a = first.tail | kHeldWhole, b = second.tail | kHeldWhole;
     if (a != b) return a < b ? -1 : 1;
-    if (((first.tailLow | second.tailLow) & 1) == 0) return 0;  // both held whole
+    if ((first.tail & second.tail & kHeldWhole) != 0) return 0;
   }
   return CompareNamesFrom<kLimit>(names[first.index & kPosition], names[second.index & kPosition],
                                   skip);

@@ -38,6 +38,10 @@ using detail::kCollationKeysPerThread;
 using detail::kPosition;
 using detail::ThreadsFor;
 
+// How far ahead of a pass over sorted keys their names are asked for.
+constexpr std::size_t kViewsAhead = 16;
+constexpr std::size_t kBytesAhead = 8;
+
 // A list holds at most 2147483647 names.
 void CheckCount(std::size_t count) {
   if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -80,6 +84,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     takeKeyOrder();
     return order;
   }
+
   detail::SortKeysInParallel(keys, compare, threads);
 
   // Where equal names start a group, and whether a group holds two texts.
@@ -90,6 +95,13 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     std::uint32_t count = 0;
     bool ties = false;
     for (std::size_t k = begin; k < end; ++k) {
+      // The names lie anywhere in the input: their views, then their bytes,
+      // are asked for a little ahead, so that the reads overlap.
+      if (k + kViewsAhead < end)
+        __builtin_prefetch(&names[keys[k + kViewsAhead].index & kPosition]);
+      if (k + kBytesAhead < end) {
+        __builtin_prefetch(names[keys[k + kBytesAhead].index & kPosition].data());
+      }
       const bool start = k == 0 || compare(keys[k - 1], keys[k]) != 0;
       if (!start && names[keys[k - 1].index & kPosition] != names[keys[k].index & kPosition]) {
         ties = true;
@@ -100,6 +112,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     groups[slice] = count;
     if (ties) distinctTies = true;
   });
+
   if (!distinctTies) {
     takeKeyOrder();
     return order;
@@ -118,7 +131,9 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   buffer.reset();
   std::vector<std::uint8_t>().swap(starts);
   std::iota(order.begin(), order.end(), 0u);
+
   detail::ExactRankSort(ranks, order, threads);
+
   return order;
 }
 

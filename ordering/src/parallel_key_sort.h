@@ -1,7 +1,9 @@
 // A parallel sort of keys by a three-way comparison, O(n log n) on every
-// input: three-way quicksort, whose parts go to other threads, down to parts
-// that std::sort finishes. Ranges that keep splitting badly go to std::sort
-// early, so a bad pivot costs no more than a depth limit.
+// input. Where IPS4o is built in, its in-place samplesort; else, and where
+// IPS4o cannot get its buffers, three-way quicksort, whose parts go to other
+// threads, down to parts that std::sort finishes. Ranges that keep
+// splitting badly go to std::sort early, so a bad pivot costs no more than
+// a depth limit.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,13 @@
 #include <utility>
 
 #include "task_pool.h"
+
+#if VESMARIN_HAVE_IPS4O
+#include <new>
+
+#include <ips4o.hpp>
+#include "in_place_sort_threads.h"
+#endif
 
 namespace vesmarin::detail {
 
@@ -99,6 +108,21 @@ class ParallelKeySort {
 // Sorts `keys` so that compare(a, b) <= 0 for every key a before a key b.
 template <class Key, class Compare>
 void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned threads) {
+#if VESMARIN_HAVE_IPS4O
+  // IPS4o takes its buffers, on each of its threads, before it moves a key:
+  // when one cannot be had, the keys stand as they were.
+  const auto less = [&compare](const Key& a, const Key& b) { return compare(a, b) < 0; };
+  try {
+    if (threads <= 1) {
+      ips4o::sort(keys.begin(), keys.end(), less);
+    } else {
+      InPlaceSortThreads crew(threads);
+      ips4o::parallel::sort(keys.begin(), keys.end(), less, crew);
+    }
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+#endif
   ParallelKeySort<Key, Compare>(compare, threads).Sort(keys);
 }
 

@@ -390,7 +390,27 @@ Names TrickyNames() {
               "ABCDEFGHIJKLMNOPQ1",
               "ABCDEFGHIJKLMNOPQ",
               "abcdefghijklmnopqrstuvwxyz_1",
-              "ABCDEFGHIJKLMNOPQRSTUVWXYZ_01"};
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZ_01",
+              // Names whose prefix, number and suffix end around a key's
+              // 19th byte, and names that go on just after it.
+              "ABCDEFGHIJKLMNOPQ0x",
+              "abcdefghijklmnopq0",
+              "ABCDEFGHIJKLMNOP5",
+              "abcdefghijklmnop5a",
+              "ABCDEFGHIJKLMNOP300",
+              "ABCDEFGHIJKLMNOP255z",
+              "ABCDEFGHIJKLMNOP256",
+              "ABCDEFGHIJKLMN65536",
+              "abcdefghijklmn65536.",
+              "ABCDEFGHIJKLMN065535.",
+              "ABCDEFGHIJKLMNOPQR",
+              "ABCDEFGHIJKLMNOPQR0",
+              "ABCDEFGHIJKLMNOPQR1",
+              "ABCDEFGHIJKLMNOPQRS",
+              "ABCDEFGHIJKLMNOPQRS1",
+              "A1\0"s,
+              "A1\0B"s,
+              "A1"};
   for (const std::string& piece : IllFormed()) names.push_back("x" + piece + "y");
   return names;
 }
