@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text_buffer.h"
+#include "vesmarin/large_pages.h"
 
 namespace vesmarin::cli {
 
@@ -53,7 +54,9 @@ class NameViews {
  public:
   explicit NameViews(std::size_t count)
       : views_(count > 0 ? std::allocator<std::string_view>().allocate(count) : nullptr),
-        count_(count) {}
+        count_(count) {
+    AdviseLargePages(views_, count * sizeof(std::string_view));
+  }
   ~NameViews() {
     if (views_ != nullptr) std::allocator<std::string_view>().deallocate(views_, count_);
   }

@@ -15,8 +15,8 @@ namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
-constexpr std::size_t kViewsAhead = 16;
-constexpr std::size_t kBytesAhead = 8;
+constexpr std::size_t kViewsAhead = 64;
+constexpr std::size_t kBytesAhead = 32;
 
 // One thread's block: the lines of names[order[begin]], ... as far as they fit.
 class Block {

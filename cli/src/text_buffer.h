@@ -7,6 +7,8 @@
 #include <new>
 #include <string_view>
 
+#include "vesmarin/large_pages.h"
+
 namespace vesmarin::cli {
 
 class TextBuffer {
@@ -29,6 +31,7 @@ class TextBuffer {
       if (grown == nullptr) throw std::bad_alloc();
       data_ = static_cast<char*>(grown);
       capacity_ = capacity;
+      AdviseLargePages(data_ + size_, capacity_ - size_);
     }
     return data_ + size_;
   }

@@ -5,6 +5,7 @@
 
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/large_pages.h"
 
 namespace vesmarin::detail {
 
@@ -70,7 +71,7 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      unsigned threads,
                                                      std::vector<KeyArena>& arenas) {
   const std::size_t n = names.size();
-  auto buffer = std::make_unique_for_overwrite<CollationKey[]>(n);
+  auto buffer = MakeLargeArray<CollationKey>(n);
   arenas = std::vector<KeyArena>(threads);
   std::vector<char> made(threads, 0);
   ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {

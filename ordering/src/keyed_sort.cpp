@@ -31,6 +31,7 @@
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/large_pages.h"
 #include "vesmarin/sort_key.h"
 
 namespace vesmarin {
@@ -294,7 +295,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
         grouped[order[k]] = starts[k] == 0 || (k + 1 < n && starts[k + 1] == 0);
       }
     });
-    wholeKeys = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+    wholeKeys = MakeLargeArray<detail::CustomKey>(n);
     ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       bool overflow = false;
       for (std::size_t k = begin; k < end; ++k) {

@@ -18,6 +18,7 @@
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/large_pages.h"
 #include "vesmarin/name_sort.h"
 
 namespace vesmarin {
@@ -85,7 +86,7 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
   CheckRankCount(n);
   if (n < 2) return FewRanks(n, sorted);
   const unsigned threads = ThreadsFor(n, settings.threads);
-  auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+  auto buffer = MakeLargeArray<detail::CustomKey>(n);
   const std::span<detail::CustomKey> keys(buffer.get(), n);
   std::vector<char> overflows(threads, 0);
   ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {

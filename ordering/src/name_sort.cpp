@@ -30,6 +30,7 @@
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
+#include "vesmarin/large_pages.h"
 
 namespace vesmarin {
 namespace {
@@ -180,7 +181,7 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
   });
   const std::size_t skip = *std::min_element(shared.begin(), shared.end());
 
-  auto buffer = std::make_unique_for_overwrite<detail::CustomKey[]>(n);
+  auto buffer = MakeLargeArray<detail::CustomKey>(n);
   std::atomic<bool> overflow{false};
   ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
     bool found = false;
