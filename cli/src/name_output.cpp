@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,36 +80,99 @@ void WriteNames(std::span<const std::string_view> names, std::span<const std::ui
   for (const std::string_view name : names) bytes += name.size() + end.size();
   // Names a block is given: as many as fit on average.
   const std::size_t perBlock = std::max<std::size_t>(1, kBlockSize / (bytes / count + 1));
-  threads = static_cast<unsigned>(
-      std::clamp<std::size_t>((count + perBlock - 1) / perBlock, 1, std::max(threads, 1u)));
-  std::vector<Block> blocks(threads);
-  std::vector<std::size_t> stops(threads);
-
-  for (std::size_t first = 0; first < count; first += threads * perBlock) {
-    const std::size_t last = std::min(count, first + threads * perBlock);
-    const auto used = static_cast<unsigned>((last - first + perBlock - 1) / perBlock);
-    auto share = [&](unsigned slice) { return first + slice * perBlock; };
-    RunSlices(used, [&](unsigned slice) {
-      stops[slice] =
-          blocks[slice].Fill(names, order, share(slice), std::min(last, share(slice + 1)), end);
-    });
-    for (unsigned slice = 0; slice < used; ++slice) {
-      WriteAll(fd, blocks[slice].Bytes());
-      // What did not fit: refilled here, and a name longer than a block
-      // written from where it stands.
-      const std::size_t stop = std::min(last, share(slice + 1));
-      for (std::size_t k = stops[slice]; k < stop;) {
-        const std::size_t next = blocks[slice].Fill(names, order, k, stop, end);
-        if (next == k) {
-          WriteAll(fd, names[order[k]]);
-          WriteAll(fd, end);
-          ++k;
-        } else {
-          WriteAll(fd, blocks[slice].Bytes());
-          k = next;
-        }
+  const std::size_t jobs = (count + perBlock - 1) / perBlock;
+  auto first = [&](std::size_t job) { return job * perBlock; };
+  auto last = [&](std::size_t job) { return std::min(count, (job + 1) * perBlock); };
+  // Writes a filled block, then what did not fit in it: refilled here, and a
+  // name longer than a block written from where it stands.
+  auto write = [&](Block& block, std::size_t stop, std::size_t job) {
+    WriteAll(fd, block.Bytes());
+    for (std::size_t k = stop; k < last(job);) {
+      const std::size_t next = block.Fill(names, order, k, last(job), end);
+      if (next == k) {
+        WriteAll(fd, names[order[k]]);
+        WriteAll(fd, end);
+        ++k;
+      } else {
+        WriteAll(fd, block.Bytes());
+        k = next;
       }
     }
+  };
+  auto alone = [&] {
+    Block block;
+    for (std::size_t job = 0; job < jobs; ++job) {
+      write(block, block.Fill(names, order, first(job), last(job), end), job);
+    }
+  };
+  const auto fillers =
+      threads > 1 ? static_cast<unsigned>(std::min<std::size_t>(threads - 1, jobs - 1)) : 0u;
+  if (fillers == 0) {
+    alone();
+    return;
+  }
+
+  // The other threads fill a ring of blocks, each the next block in order
+  // whose slot has been written; this thread writes the slots in turn.
+  struct Slot {
+    Block block;
+    std::size_t job = 0;
+    std::size_t stop = 0;
+    bool ready = false;
+  };
+  std::vector<Slot> ring(2 * static_cast<std::size_t>(fillers));
+  std::mutex mutex;
+  std::condition_variable filled;
+  std::condition_variable freed;
+  std::size_t nextJob = 0;
+  std::size_t written = 0;  // blocks written so far
+  bool stop = false;        // the writing failed
+  auto fill = [&] {
+    for (;;) {
+      std::size_t job = 0;
+      {
+        std::unique_lock lock(mutex);
+        job = nextJob++;
+        freed.wait(lock, [&] { return stop || job >= jobs || job < written + ring.size(); });
+        if (stop || job >= jobs) return;
+      }
+      Slot& slot = ring[job % ring.size()];
+      slot.stop = slot.block.Fill(names, order, first(job), last(job), end);
+      {
+        std::lock_guard lock(mutex);
+        slot.job = job;
+        slot.ready = true;
+      }
+      filled.notify_one();
+    }
+  };
+  const Crew crew(fillers, fill);
+  if (crew.Started() == 0) {
+    alone();  // no thread could be started
+    return;
+  }
+  try {
+    for (std::size_t job = 0; job < jobs; ++job) {
+      Slot& slot = ring[job % ring.size()];
+      {
+        std::unique_lock lock(mutex);
+        filled.wait(lock, [&] { return slot.ready && slot.job == job; });
+      }
+      write(slot.block, slot.stop, job);
+      {
+        std::lock_guard lock(mutex);
+        slot.ready = false;
+        written = job + 1;
+      }
+      freed.notify_all();
+    }
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    freed.notify_all();
+    throw;
   }
 }
 

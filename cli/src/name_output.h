@@ -18,8 +18,8 @@ void WriteAll(int fd, std::string_view bytes);
 
 // Writes names[order[0]], names[order[1]], ..., each followed by `lineEnd`,
 // to `fd`. Up to `threads` threads fill the blocks; this thread writes them,
-// in order. The blocks' memory is taken before the first byte is written, so
-// running out of memory never leaves half an output.
+// in order, while the next blocks are being filled. The blocks' memory is taken before the first
+// byte is written, so running out of memory never leaves half an output.
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                 LineEnd lineEnd, int fd, unsigned threads = 1);
 

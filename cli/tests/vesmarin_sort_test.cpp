@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -773,18 +774,25 @@ TEST(VesmarinSortOutputTest, FileNamesBeyondAscii) {
 }
 
 // A full device: the write error, exit 2, and with -o nothing else is left
-// behind.
+// behind; also for an output of many blocks, filled by threads while the
+// first is being written, which end with it.
 TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no /dev/full, no device that is always full";
 #else
   const TempDir dir;
-  const std::string input = dir.Write("names.txt", "b\na\n");
-  for (const std::string& command : {"exec '" + kTool + "' '" + input + "' > /dev/full",
-                                     "exec '" + kTool + "' -o /dev/full '" + input + "'"}) {
-    const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=C"});
-    EXPECT_EQ(run.exitCode, 2) << command;
-    EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
+  std::string many;
+  for (std::int64_t k = 0; k < 400000; ++k) {
+    many += "name " + std::to_string(k * 7919 % 400000) + ".txt\n";
+  }
+  for (const std::string& input : {dir.Write("names.txt", "b\na\n"), dir.Write("many.txt", many)}) {
+    for (const std::string& command :
+         {"exec '" + kTool + "' --parallel=4 '" + input + "' > /dev/full",
+          "exec '" + kTool + "' --parallel=4 -o /dev/full '" + input + "'"}) {
+      const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=C"});
+      EXPECT_EQ(run.exitCode, 2) << command;
+      EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
+    }
   }
 #endif
 }
