@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "byte_rules.h"
 
@@ -11,18 +12,21 @@ namespace {
 constexpr std::size_t kKeyBytes = 19;
 
 // The key's bytes as they are gathered, whether one of the name's bytes among
-// them is zero, and whether some did not fit.
+// them is zero, and whether some did not fit. Texts are copied and
+// upper-cased eight bytes at a time.
 class KeyBytes {
  public:
   // Appends upper-cased `text`, as far as it fits.
   void Text(std::string_view text) noexcept {
     const std::size_t stop = std::min(text.size(), kKeyBytes - used_);
-    for (std::size_t k = 0; k < stop; ++k) {
-      const unsigned char byte = Upper(text[k]);
-      zero_ = zero_ || byte == 0;
-      bytes_[used_++] = byte;
-    }
     cut_ = cut_ || stop < text.size();
+    if (stop == 0) return;
+    zero_ = zero_ || std::memchr(text.data(), 0, stop) != nullptr;
+    std::uint64_t words[3] = {};
+    std::memcpy(words, text.data(), stop);
+    for (std::uint64_t& word : words) word = UpperWord(word);
+    std::memcpy(bytes_ + used_, words, stop);
+    used_ += stop;
   }
   // Appends `byte` where it fits.
   void Byte(unsigned char byte) noexcept {
@@ -35,17 +39,23 @@ class KeyBytes {
   bool Zero() const noexcept { return zero_; }
   bool Cut() const noexcept { return cut_; }
 
-  // Bytes [at, at + count) as a number, the first one highest.
+  // The bytes from `at` on as a number, the first one highest.
   template <class Word>
   Word Load(std::size_t at) const noexcept {
-    Word word = 0;
-    for (std::size_t k = 0; k < sizeof(Word); ++k)
-      word = static_cast<Word>(word << 8 | bytes_[at + k]);
+    Word word;
+    std::memcpy(&word, bytes_ + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof word == 8) {
+        word = __builtin_bswap64(word);
+      } else {
+        word = __builtin_bswap32(word);
+      }
+    }
     return word;
   }
 
  private:
-  unsigned char bytes_[kKeyBytes + 1] = {};
+  unsigned char bytes_[kKeyBytes + 5] = {};
   std::size_t used_ = 0;
   bool zero_ = false;
   bool cut_ = false;
