@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <utility>
 
 #include "vesmarin/collation.h"
 #include "vesmarin/crew.h"
@@ -73,12 +75,33 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
   const std::size_t n = names.size();
   auto buffer = MakeLargeArray<CollationKey>(n);
   arenas = std::vector<KeyArena>(threads);
-  std::vector<char> made(threads, 0);
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    const std::unique_ptr<Collation> own = collation.Clone();
-    made[slice] = MakeCollationKeys(*own, names, begin, end, arenas[slice], {buffer.get(), n});
+  enum Made : char { kMade, kNoKey, kNoMemory };
+  std::vector<Made> made(threads, kMade);
+  auto slice = [&](unsigned which) {
+    return std::pair(n * which / threads, n * (which + 1) / threads);
+  };
+  RunSlices(threads, [&](unsigned which) {
+    const auto [begin, end] = slice(which);
+    try {
+      const std::unique_ptr<Collation> own = collation.Clone();
+      if (!MakeCollationKeys(*own, names, begin, end, arenas[which], {buffer.get(), n})) {
+        made[which] = kNoKey;
+      }
+    } catch (const std::bad_alloc&) {
+      made[which] = kNoMemory;
+      arenas[which] = KeyArena();
+    }
   });
-  if (!std::all_of(made.begin(), made.end(), [](char ok) { return ok != 0; })) buffer.reset();
+  // A thread that ran out of memory leaves its share to this one, once the
+  // others have given back what they held for the work.
+  for (unsigned which = 0; which < threads; ++which) {
+    if (made[which] != kNoMemory) continue;
+    const auto [begin, end] = slice(which);
+    made[which] = MakeCollationKeys(collation, names, begin, end, arenas[which], {buffer.get(), n})
+                      ? kMade
+                      : kNoKey;
+  }
+  if (std::find(made.begin(), made.end(), kNoKey) != made.end()) buffer.reset();
   return buffer;
 }
 

@@ -63,7 +63,8 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
 
 // The keys of all `names` on up to `threads` threads, each with a clone of
 // `collation` and an arena of its own in `arenas`; none when a key cannot be
-// made.
+// made. The share of a thread that runs out of memory is made afterwards on
+// the calling thread, which throws std::bad_alloc if it runs out too.
 std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      std::span<const std::string_view> names,
                                                      unsigned threads,
