@@ -1,5 +1,6 @@
-// A thread of the key sort that cannot get its memory: the sort goes on
-// without it and the order is the string list's own. The program's array
+// A thread of the sort that cannot get its memory, for its collation keys or
+// for IPS4o's buffers: the sort goes on without it and the order is the
+// string list's own. The program's array
 // allocation is replaced here: once armed, the first array asked for on a
 // thread other than the test's own fails, which is where the in-place sort's
 // threads take their buffers.
@@ -80,7 +81,9 @@ TEST(AllocationFailureTest, KeySortGoesOnWithoutTheThread) {
     {
       const OneFailure failure;
       order = CustomSortOrder(views, {8, stable});
-      EXPECT_TRUE(failure.Struck());
+#ifdef VESMARIN_WITH_IPS4O
+      EXPECT_TRUE(failure.Struck());  // the library's own sort takes no buffers
+#endif
     }
     if (stable) {
       std::vector<std::uint32_t> once = CustomSortOrder(views, {1, true});
