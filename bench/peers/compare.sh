@@ -3,7 +3,7 @@
 # processes, on generated file names of several shapes:
 #   the natural order (vesmarin-sort's default) against LC_ALL=C sort -V,
 #   the collation order (en_US.UTF-8) against sort -f under en_US.UTF-8,
-# each with all cores and held to one core (taskset -c 0, for both tools).
+# each with all cores and held to one core (taskset -c ONE_CORE, for both tools).
 # On realistic names there are further peers: plain LC_ALL=C sort and uutils'
 # sort -V for the natural order, LC_ALL=C sort -f for the collation order, and
 # Python natsort on request.
@@ -36,7 +36,8 @@
 # Usage: bench/peers/compare.sh [OUTPUT_DIR]
 # Settings (environment), with their defaults:
 #   SHAPES (all of the above), ORDERS ("natural collation"), CORES ("all 1"),
-#   SIZES ("10000 100000 1000000 10000000"), ALL_SHAPES_UP_TO (1000000: larger
+#   SIZES ("10000 100000 1000000 10000000"; 0 times the start-up on an empty
+#   input, realistic names only), ALL_SHAPES_UP_TO (1000000: larger
 #   sizes run realistic names only), RUNS (5), RUNS_LARGE (3, above 10^6),
 #   TIMEOUT (60 s a run), TIMEOUT_LARGE (300 s a run, above 10^6),
 #   UUTILS_SIZES ("1000000 10000000") and UUTILS_CORES ("all"): where uutils'
@@ -45,7 +46,8 @@
 #   NATSORT_SIZES (none), OURS_OPTIONS (more options for vesmarin-sort, such as
 #   --stable), NATURAL_OPTION ("--order=natural") and COLLATION_OPTION
 #   ("--order=collation"): how vesmarin-sort is told the order, SEED (1),
-#   BUILD_DIR (build/peers), BUILD_JOBS (6).
+#   BUILD_DIR (build/peers), BUILD_JOBS (6), ONE_CORE (0: the core that
+#   "one core" means, for both tools).
 # Writes times.tsv, results.md and peers.png to OUTPUT_DIR
 # (BUILD_DIR/peers-results by default) and prints results.md.
 set -euo pipefail
@@ -77,6 +79,7 @@ OURS_OPTIONS=${OURS_OPTIONS-}
 SEED=${SEED:-1}
 BUILD_DIR=${BUILD_DIR:-build/peers}
 BUILD_JOBS=${BUILD_JOBS:-6}
+ONE_CORE=${ONE_CORE:-0}
 OUT=${1:-$BUILD_DIR/peers-results}
 PYTHON=/usr/bin/python3                  # Debian's, where python3-natsort lives
 UUTILS=/usr/lib/cargo/bin/coreutils/sort # rust-coreutils' sort, run by its own name
@@ -187,7 +190,7 @@ set_command() {
       "sort -f") cmd=(sort -t "$TAB" -k 2,2f) ;;
     esac
   fi
-  if [ "$3" = 1 ]; then cmd=(taskset -c 0 "${cmd[@]}"); fi
+  if [ "$3" = 1 ]; then cmd=(taskset -c "$ONE_CORE" "${cmd[@]}"); fi
 }
 
 TAB=$(printf '\t')
@@ -350,6 +353,7 @@ measure_row() {
 for size in $SIZES; do
   for shape in $SHAPES; do
     [ "$size" -le "$ALL_SHAPES_UP_TO" ] || [ "$shape" = realistic ] || continue
+    [ "$size" -gt 0 ] || [ "$shape" = realistic ] || continue
     for order in $ORDERS; do
       file=$DATA/$shape-$order-$size.txt
       case $shape in
@@ -388,7 +392,7 @@ format_table() {
 # against the growth of log n over the same sizes.
 format_growth() {
   awk -F'\t' '
-    NR == 1 || $1 != "realistic" { next }
+    NR == 1 || $1 != "realistic" || $3 == 0 { next }
     {
       key = $5 " | " $2 " | " $4
       if (!(key in seen)) { seen[key] = 1; keys[++n] = key }
@@ -433,7 +437,7 @@ format_growth() {
   echo "Peers: sort -V is LC_ALL=C sort -V, sort is LC_ALL=C sort, sort -f is LC_ALL=en_US.UTF-8" \
     "sort -f, C sort -f is LC_ALL=C sort -f (GNU coreutils $(sort --version | head -n 1 | awk '{ print $NF }'))," \
     "uutils sort -V is LC_ALL=C $UUTILS -V ($("$UUTILS" --version | awk '{ print $NF }'))," \
-    "natsort is natsorted(lines, alg=ns.IGNORECASE) in $($PYTHON --version). One core: taskset -c 0" \
+    "natsort is natsorted(lines, alg=ns.IGNORECASE) in $($PYTHON --version). One core: taskset -c $ONE_CORE" \
     "for both. Peak memory from the warm-up run (≥: the run was ended at the timeout)."
   echo "Ours: LC_ALL=$OURS_LOCALE vesmarin-sort, natural order '$NATURAL_OPTION', collation order" \
     "'$COLLATION_OPTION'${OURS_OPTIONS:+, with $OURS_OPTIONS}. Sorted, reverse and organ-pipe inputs" \
@@ -452,7 +456,7 @@ plot_lines=()
 index=0
 while IFS=$'\t' read -r tool order cores; do
   awk -F'\t' -v t="$tool" -v o="$order" -v c="$cores" \
-    '$1 == "realistic" && $5 == t && $2 == o && $4 == c && $6 + 0 > 0 { print $3, $6 * 1000000 / $3 }' \
+    '$1 == "realistic" && $5 == t && $2 == o && $4 == c && $3 > 0 && $6 + 0 > 0 { print $3, $6 * 1000000 / $3 }' \
     "$OUT/times.tsv" >"$DATA/plot-$index.dat"
   if [ -s "$DATA/plot-$index.dat" ]; then
     label="$tool ($order)" dashes=1
