@@ -13,11 +13,8 @@
 
 namespace vesmarin::detail {
 
-// Sixteen upper-cased bytes, the first one highest, zeros after the text's
-// end. Two texts whose packed words differ rank as the texts do: where the
-// words first differ, either both hold a byte of their text, or one text has
-// ended and the other holds a byte that is not zero, so the shorter one
-// orders first either way. Equal words decide nothing.
+// Sixteen bytes in two words, the first byte highest, so that the words
+// compare as the bytes do from left to right.
 struct Packed {
   std::uint64_t high;
   std::uint64_t low;
