@@ -50,7 +50,8 @@ for limit in $LIMITS_MB; do
     kinds=$(sort -u "$DATA/outcomes" | wc -l)
     same=yes
     if [ "$kinds" -ne 1 ]; then same=no; mixed=1; fi
-    echo "| $limit MB | $order | $(sort "$DATA/outcomes" | uniq -c | sed 's/^ *//' | paste -sd ';' | sed 's/;/; /g') | $same |"
+    summary=$(sort "$DATA/outcomes" | uniq -c | awk '{ $1 = $1 " ×"; print }' | paste -sd '\t' | sed 's/\t/, and /g')
+    echo "| $limit MB | $order | $summary | $same |"
   done
 done
 exit $mixed
