@@ -85,7 +85,6 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     takeKeyOrder();
     return order;
   }
-
   detail::SortKeysInParallel(keys, compare, threads);
 
   // Where equal names start a group, and whether a group holds two texts.
@@ -98,8 +97,9 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     for (std::size_t k = begin; k < end; ++k) {
       // The names lie anywhere in the input: their views, then their bytes,
       // are asked for a little ahead, so that the reads overlap.
-      if (k + kViewsAhead < end)
+      if (k + kViewsAhead < end) {
         __builtin_prefetch(&names[keys[k + kViewsAhead].index & kPosition]);
+      }
       if (k + kBytesAhead < end) {
         __builtin_prefetch(names[keys[k + kBytesAhead].index & kPosition].data());
       }
@@ -113,7 +113,6 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     groups[slice] = count;
     if (ties) distinctTies = true;
   });
-
   if (!distinctTies) {
     takeKeyOrder();
     return order;
@@ -132,9 +131,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   buffer.reset();
   std::vector<std::uint8_t>().swap(starts);
   std::iota(order.begin(), order.end(), 0u);
-
   detail::ExactRankSort(ranks, order, threads);
-
   return order;
 }
 
