@@ -76,12 +76,12 @@ void CheckCustomCompare(const std::array<std::string, 3>& names,
 }
 
 // The sort keys (format 1) rank every pair as CompareNames with numbers of
-// any length does, and are no longer than CustomSortKeyBound.
+// any length does, and are no longer than NaturalSortKeyBound.
 void CheckSortKeys(const std::array<std::string, 3>& names) {
   std::array<std::string, 3> keys;
   for (std::size_t i = 0; i < 3; ++i) {
-    keys[i] = CustomSortKey(names[i]);
-    Check(keys[i].size() <= CustomSortKeyBound(names[i].size()),
+    keys[i] = NaturalSortKey(names[i]);
+    Check(keys[i].size() <= NaturalSortKeyBound(names[i].size()),
           "a key longer than its bound for \"" + Escaped(names[i]) + "\"");
   }
   for (std::size_t i = 0; i < 3; ++i) {

@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSort(
       names, "custom",
       [&](bool stable) {
-        return CustomSortOrder(names, {threads, stable});
+        return NaturalSortOrder(names, {threads, stable});
       },
       [](TStringList& list) { list.CustomSort(CustomCompare); },
       [&](std::uint32_t a, std::uint32_t b) {
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSort(
       names, "default",
       [&](bool stable) {
-        return DefaultSortOrder(names, *collation, {threads, stable});
+        return CollationSortOrder(names, *collation, {threads, stable});
       },
       [](TStringList& list) { list.Sort(); },
       [&](std::uint32_t a, std::uint32_t b) { return collation->Compare(names[a], names[b]) < 0; },

@@ -113,8 +113,8 @@ void CheckViewSorts(std::string_view text, const char* locale) {
     for (const std::string_view name : names) plain.Add(std::string(name));
     std::vector<std::uint32_t> order;
     const Outcome viewOutcome = OutcomeOf([&] {
-      order = custom ? CustomSortOrder(names, {1, false})
-                     : DefaultSortOrder(names, *collation, {1, false});
+      order = custom ? NaturalSortOrder(names, {1, false})
+                     : CollationSortOrder(names, *collation, {1, false});
       return 0;
     });
     const Outcome plainOutcome = OutcomeOf([&] {

@@ -2,7 +2,7 @@
 // 1 to 15 threads: each thread keys its own share of the names into a buffer
 // of its own, as a loader filling a key column would. The list holds 10^6
 // realistic names (64 MiB with their strings) for the custom order, whose
-// shares fit a core's caches from 8 threads on, and 4 x 10^6 (CustomKeysLarge),
+// shares fit a core's caches from 8 threads on, and 4 x 10^6 (NaturalKeysLarge),
 // whose shares never do.
 //   build/default/bench/key_rate_benchmark
 #include <benchmark/benchmark.h>
@@ -45,12 +45,12 @@ void KeyShare(benchmark::State& state, vesmarin_order* order, std::size_t count 
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(end - begin));
 }
 
-void CustomKeys(benchmark::State& state) {
+void NaturalKeys(benchmark::State& state) {
   static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
   KeyShare(state, order);
 }
 
-void CustomKeysLarge(benchmark::State& state) {
+void NaturalKeysLarge(benchmark::State& state) {
   static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
   KeyShare(state, order, 4000000);
 }
@@ -66,8 +66,12 @@ void CollationKeys(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CustomKeys)->ThreadRange(1, 8)->Threads(15)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CustomKeysLarge)
+BENCHMARK(NaturalKeys)
+    ->ThreadRange(1, 8)
+    ->Threads(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NaturalKeysLarge)
     ->ThreadRange(1, 8)
     ->Threads(15)
     ->UseRealTime()

@@ -13,12 +13,12 @@
 
 #include "cli_errors.h"
 #include "memory_budget.h"
-#include "output_file.h"
 #include "run_files.h"
 #include "run_merge.h"
-#include "system_io.h"
-#include "vesmarin/crew.h"
+#include "system/output_file.h"
+#include "system/system_io.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/internal/crew.h"
 #include "vesmarin/name_sort.h"
 #include "vesmarin/sort_key.h"
 
@@ -89,8 +89,7 @@ class RangeSource : public RecordSource {
 class NameWriter {
  public:
   NameWriter(const std::optional<std::string>& output, LineEnd lineEnd) {
-    using namespace std::string_view_literals;
-    end_ = lineEnd == LineEnd::kCrLf ? "\r\n"sv : lineEnd == LineEnd::kNul ? "\0"sv : "\n"sv;
+    end_ = LineEndBytes(lineEnd);
     if (output) file_.emplace(*output);
     fd_ = file_ ? file_->Fd() : system::kStandardOutput;
     buffer_.reserve(kOutputBlock);
@@ -151,15 +150,6 @@ struct HeldRecord {
     held = true;
   }
 };
-
-bool Overflows(std::string_view name) {
-  try {
-    CompareNames(name, name);
-  } catch (const EConvertError&) {
-    return true;
-  }
-  return false;
-}
 
 class ExternalSort {
  public:
@@ -282,16 +272,17 @@ class ExternalSort {
     if (plan_.keyed != nullptr) keyed.emplace(*plan_.keyed, chunk, reader_.Starts(), threads);
     std::vector<std::uint32_t> order = keyed ? keyed->TakeOrder()
                                        : plan_.collation != nullptr
-                                           ? DefaultSortOrder(names, *plan_.collation, settings)
-                                           : CustomSortOrder(names, settings);
+                                           ? CollationSortOrder(names, *plan_.collation, settings)
+                                           : NaturalSortOrder(names, settings);
     if (plan_.reverse && !keyed) order = ReverseGroupsOf(names, order, threads);
     if (plan_.collation == nullptr && plan_.numbers == NumberLimit::kInt32 && !overflow_) {
       std::atomic<bool> found{false};
-      ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end && !found; ++k) {
-          if (Overflows(names[k])) found = true;
-        }
-      });
+      internal::ForEachSlice(names.size(), threads,
+                             [&](unsigned, std::size_t begin, std::size_t end) {
+                               for (std::size_t k = begin; k < end && !found; ++k) {
+                                 if (!NaturalNumberFits(names[k])) found = true;
+                               }
+                             });
       overflow_ = found;
     }
     sorted();
@@ -316,7 +307,7 @@ class ExternalSort {
     int set = 0;
     for (std::size_t first = 0; first < order.size(); first += step, set = 1 - set) {
       const std::size_t last = std::min(order.size(), first + step);
-      RunSlices(threads, [&](unsigned slice) {
+      internal::RunSlices(threads, [&](unsigned slice) {
         std::string& bytes = slices[set][slice];
         bytes.clear();
         samples[set][slice].clear();
@@ -339,9 +330,9 @@ class ExternalSort {
           } else if (plan_.collation != nullptr) {
             MakeKey(*collations[slice], name, key);
           } else {
-            key.resize(CustomSortKeyBound(name.size()));
+            key.resize(NaturalSortKeyBound(name.size()));
             key.resize(
-                CustomSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
+                NaturalSortKey(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
           }
           // A slice's first record is sampled, and so share nothing.
           const bool sampled = k == begin || bytes.size() - sampledAt >= sampleBytes;
@@ -396,16 +387,17 @@ class ExternalSort {
                                              const std::vector<std::uint32_t>& order,
                                              unsigned threads) const {
     std::vector<std::uint8_t> starts(order.size());
-    ForEachSlice(order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      const std::unique_ptr<Collation> own =
-          plan_.collation != nullptr ? plan_.collation->Clone() : nullptr;
-      for (std::size_t k = begin; k < end; ++k) {
-        const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
-        const std::string_view b = names[order[k]];
-        starts[k] =
-            k == 0 || (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
-      }
-    });
+    internal::ForEachSlice(
+        order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+          const std::unique_ptr<Collation> own =
+              plan_.collation != nullptr ? plan_.collation->Clone() : nullptr;
+          for (std::size_t k = begin; k < end; ++k) {
+            const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
+            const std::string_view b = names[order[k]];
+            starts[k] = k == 0 || (own ? own->Compare(a, b)
+                                       : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
+          }
+        });
     std::vector<std::uint32_t> reversed;
     reversed.reserve(order.size());
     for (std::size_t end = order.size(); end > 0;) {
@@ -541,7 +533,7 @@ class ExternalSort {
         std::clamp<std::uint64_t>(plan_.budget / (4 * threads * runs.size()), 16 << 10, 1 << 20));
     for (std::size_t first = 0; first < count; first += threads) {
       const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, count - first));
-      RunSlices(round, [&](unsigned slot) {
+      internal::RunSlices(round, [&](unsigned slot) {
         const std::size_t range = first + slot;
         const Bound* from = range > 0 ? &bounds[range - 1] : nullptr;
         const Bound* to = range < bounds.size() ? &bounds[range] : nullptr;
@@ -666,7 +658,7 @@ class ExternalSort {
         for (const std::uint64_t member : members) sides[member] = kEqual;
       }
       const std::uint8_t side = state == kBefore ? before : state == kIn ? kEqual : after;
-      sides[record.position] = side | (Overflows(record.name) ? kTooLarge : 0);
+      sides[record.position] = side | (!NaturalNumberFits(record.name) ? kTooLarge : 0);
       if (state == kBefore) members.push_back(record.position);
     });
     std::int64_t exchangedLeft = -1, exchangedRight = -1;
@@ -826,7 +818,8 @@ class ExternalSort {
             scatter(slots[slot]);
             slots[slot].range = range;
           });
-      RunSlices(static_cast<unsigned>(slots.size()), [&](unsigned slot) { scatter(slots[slot]); });
+      internal::RunSlices(static_cast<unsigned>(slots.size()),
+                          [&](unsigned slot) { scatter(slots[slot]); });
       if (keeper) {
         keeper->AddRecords(slots[0].kept, {});
         keeper->Finish();

@@ -10,9 +10,7 @@ namespace vesmarin::cli {
 std::string KeyLines(std::span<const std::string_view> names, const Collation* collation,
                      NumberLimit numbers, LineEnd lineEnd) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::string_view end = lineEnd == LineEnd::kNul    ? std::string_view("\0", 1)
-                               : lineEnd == LineEnd::kCrLf ? "\r\n"
-                                                           : "\n";
+  const std::string_view end = LineEndBytes(lineEnd);
   std::string lines;
   std::string key;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -22,12 +20,12 @@ std::string KeyLines(std::span<const std::string_view> names, const Collation* c
     } else {
       if (numbers == NumberLimit::kInt32) {
         try {
-          CheckCustomNumber(name);
+          CheckNaturalNumber(name);
         } catch (const EConvertError& error) {
           throw ENameConvertError(error, k);
         }
       }
-      key = CustomSortKey(name);
+      key = NaturalSortKey(name);
     }
     for (const char c : key) {
       const auto byte = static_cast<unsigned char>(c);

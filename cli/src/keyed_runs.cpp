@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "cli_errors.h"
-#include "vesmarin/crew.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/internal/crew.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -49,7 +49,7 @@ void SortEntries(std::vector<Entry>& entries, const Before& before, unsigned thr
       static_cast<unsigned>(std::clamp<std::size_t>(n / kLinesPerThread, 1, std::max(threads, 1u)));
   std::vector<std::size_t> bounds(parts + 1);
   for (unsigned part = 0; part <= parts; ++part) bounds[part] = n * part / parts;
-  RunSlices(parts, [&](unsigned part) {
+  internal::RunSlices(parts, [&](unsigned part) {
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
               entries.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), before);
   });
@@ -59,7 +59,7 @@ void SortEntries(std::vector<Entry>& entries, const Before& before, unsigned thr
   std::vector<Entry>* to = &other;
   for (unsigned width = 1; width < parts; width *= 2) {
     const unsigned pairs = (parts + 2 * width - 1) / (2 * width);
-    RunSlices(pairs, [&](unsigned pair) {
+    internal::RunSlices(pairs, [&](unsigned pair) {
       const std::size_t low = bounds[std::min(parts, 2 * width * pair)];
       const std::size_t middle = bounds[std::min(parts, 2 * width * pair + width)];
       const std::size_t high = bounds[std::min(parts, 2 * width * pair + 2 * width)];
@@ -95,7 +95,7 @@ KeyedChunk::KeyedChunk(const KeyedRuns& runs, const NameChunk& chunk,
   blocks_.resize(slices);
   keys_.resize(n);
   std::vector<Entry> entries(n);
-  ForEachSlice(n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
     const std::unique_ptr<Collation> own =
         runs.collation != nullptr ? runs.collation->Clone() : nullptr;
     // Room for the keys as they are mostly made; pages not written to take

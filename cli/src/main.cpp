@@ -31,14 +31,15 @@
 #include "option_table.h"
 #include "options.h"
 #include "order_check.h"
-#include "output_file.h"
-#include "system_io.h"
-#include "temporary_files.h"
+#include "system/output_file.h"
+#include "system/system_io.h"
+#include "system/temporary_files.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
+#include "vesmarin/sort_key.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ ExitStatus Run(const Options& options) {
 
   NameCompare checkCompare = compare;
   FirstRaises firstRaises = [](std::string_view first, std::string_view) {
-    return RaisesConvertError(first);
+    return !NaturalNumberFits(first);
   };
   // With keys, `compare` tells lines of equal keys apart; --check and the
   // sort also compare whole lines where the keys are equal, unless -s or -u.
@@ -222,10 +223,10 @@ ExitStatus Run(const Options& options) {
       ThrowLocated(input, names[error.Position()], separator, error);
     }
   } else if (collation) {
-    order = DefaultSortOrder(names, *collation, settings);
+    order = CollationSortOrder(names, *collation, settings);
   } else {
     try {
-      order = CustomSortOrder(names, settings);
+      order = NaturalSortOrder(names, settings);
     } catch (const ENameConvertError& error) {
       ThrowLocated(input, names[error.Position()], separator, error);
     }

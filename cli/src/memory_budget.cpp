@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "cli_errors.h"
-#include "system_io.h"
+#include "system/system_io.h"
 
 namespace vesmarin::cli {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "memory_budget.h"
 #include "name_input.h"
-#include "system_io.h"
+#include "system/system_io.h"
 
 namespace vesmarin::cli {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli_errors.h"
-#include "system_io.h"
-#include "vesmarin/crew.h"
+#include "system/system_io.h"
+#include "vesmarin/internal/crew.h"
 #include "vesmarin/line_ends.h"
 
 namespace vesmarin::cli {
@@ -67,7 +67,7 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
       std::clamp<std::size_t>(size / kParallelReadShare, 1, std::max(threads, 1u)));
   std::vector<std::size_t> got(shares, 0);
   std::vector<int> errors(shares, 0);
-  RunSlices(shares, [&](unsigned share) {
+  internal::RunSlices(shares, [&](unsigned share) {
     const std::size_t begin = size * share / shares;
     const std::size_t end = size * (share + 1) / shares;
     while (begin + got[share] < end) {
@@ -178,14 +178,14 @@ NameViews SplitNames(const InputText& input, Separator separator, unsigned threa
   };
   // Count the names of each slice, then put each slice's views in place.
   std::vector<std::size_t> firsts(slices + 1, 0);
-  RunSlices(slices, [&](unsigned slice) {
+  internal::RunSlices(slices, [&](unsigned slice) {
     std::size_t count = 0;
     ForEachName(part(slice), separator, [&count](std::size_t, std::size_t) { ++count; });
     firsts[slice + 1] = count;
   });
   for (unsigned slice = 0; slice < slices; ++slice) firsts[slice + 1] += firsts[slice];
   NameViews names(firsts.back());
-  RunSlices(slices, [&](unsigned slice) {
+  internal::RunSlices(slices, [&](unsigned slice) {
     const std::string_view piece = part(slice);
     std::size_t next = firsts[slice];
     ForEachName(piece, separator, [&](std::size_t begin, std::size_t end) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "text_buffer.h"
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/large_pages.h"
 
 namespace vesmarin::cli {
 
@@ -55,7 +55,7 @@ class NameViews {
   explicit NameViews(std::size_t count)
       : views_(count > 0 ? std::allocator<std::string_view>().allocate(count) : nullptr),
         count_(count) {
-    AdviseLargePages(views_, count * sizeof(std::string_view));
+    internal::AdviseLargePages(views_, count * sizeof(std::string_view));
   }
   ~NameViews() {
     if (views_ != nullptr) std::allocator<std::string_view>().deallocate(views_, count_);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli_errors.h"
-#include "system_io.h"
-#include "vesmarin/crew.h"
+#include "system/system_io.h"
+#include "vesmarin/internal/crew.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -70,10 +70,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                 LineEnd lineEnd, int fd, unsigned threads) {
-  using namespace std::string_view_literals;
-  const std::string_view end = lineEnd == LineEnd::kCrLf  ? "\r\n"sv
-                               : lineEnd == LineEnd::kNul ? "\0"sv
-                                                          : "\n"sv;
+  const std::string_view end = LineEndBytes(lineEnd);
   const std::size_t count = order.size();
   if (count == 0) return;
   std::size_t bytes = 0;
@@ -146,7 +143,7 @@ void WriteNames(std::span<const std::string_view> names, std::span<const std::ui
       filled.notify_one();
     }
   };
-  const Crew crew(fillers, fill);
+  const internal::Crew crew(fillers, fill);
   if (crew.Started() == 0) {
     alone();  // no thread could be started
     return;

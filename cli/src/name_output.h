@@ -11,6 +11,12 @@ namespace vesmarin::cli {
 // What follows each name: LF, CR LF, or (with -z) NUL.
 enum class LineEnd { kLf, kCrLf, kNul };
 
+// The bytes of `lineEnd`.
+constexpr std::string_view LineEndBytes(LineEnd lineEnd) noexcept {
+  using namespace std::string_view_literals;
+  return lineEnd == LineEnd::kCrLf ? "\r\n"sv : lineEnd == LineEnd::kNul ? "\0"sv : "\n"sv;
+}
+
 // Writes all of `bytes` to `fd`. Throws OutputClosed when the reader has gone
 // (EPIPE; SIGPIPE must be ignored) and OutputError with the system's reason on
 // any other failure.

@@ -8,15 +8,6 @@
 
 namespace vesmarin::cli {
 
-bool RaisesConvertError(std::string_view name) {
-  try {
-    CompareNames(name, name);
-  } catch (const EConvertError&) {
-    return true;
-  }
-  return false;
-}
-
 bool OrderCheck::Continue(const InputText& input, std::span<const std::string_view> names) {
   if (names.empty()) return true;
   // One step: the name before (its text and a way to its place) and the next.

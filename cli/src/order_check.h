@@ -12,9 +12,6 @@
 
 namespace vesmarin::cli {
 
-// Whether comparing `name` in the natural order raises the conversion error.
-bool RaisesConvertError(std::string_view name);
-
 // Whether comparing two names raises its conversion error for the first.
 using FirstRaises = std::function<bool(std::string_view, std::string_view)>;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cli_errors.h"
-#include "system_io.h"
+#include "system/system_io.h"
 
 namespace vesmarin::cli {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compress_program.h"
-#include "temporary_files.h"
+#include "system/compress_program.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/large_pages.h"
 
 namespace vesmarin::cli {
 
@@ -31,7 +31,7 @@ class TextBuffer {
       if (grown == nullptr) throw std::bad_alloc();
       data_ = static_cast<char*>(grown);
       capacity_ = capacity;
-      AdviseLargePages(data_ + size_, capacity_ - size_);
+      internal::AdviseLargePages(data_ + size_, capacity_ - size_);
     }
     return data_ + size_;
   }

@@ -1,7 +1,7 @@
 // OutputFile on a table of targets in a folder of the test's own: what the
 // folder holds afterwards (so that a temporary file left behind shows), and
 // the errors, which name the path.
-#include "output_file.h"
+#include "system/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

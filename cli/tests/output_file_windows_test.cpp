@@ -16,7 +16,7 @@
 #include "expect_error.h"
 #include "folder_snapshot.h"
 #include "name_output.h"
-#include "output_file.h"
+#include "system/output_file.h"
 #include "test_labels.h"
 
 namespace vesmarin::cli {

@@ -1,7 +1,7 @@
 // The temporary files' registry: how a file is made, when it goes, and that
 // the caught signals remove it before they end the process (in a child
 // process, which then dies of the signal).
-#include "temporary_files.h"
+#include "system/temporary_files.h"
 
 #include <signal.h>
 #include <sys/stat.h>

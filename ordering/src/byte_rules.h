@@ -11,13 +11,13 @@
 #include <limits>
 #include <string_view>
 
-#include "vesmarin/swar.h"
+#include "vesmarin/internal/swar.h"
 
 namespace vesmarin::detail {
 
-using swar::BytesBetween;
-using swar::kOnes;
-using swar::LoadWord;
+using internal::swar::BytesBetween;
+using internal::swar::kOnes;
+using internal::swar::LoadWord;
 
 // The ASCII digits 0x30-0x39; no other byte is a digit.
 constexpr bool IsDigit(char c) noexcept {

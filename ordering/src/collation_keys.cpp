@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "vesmarin/collation.h"
-#include "vesmarin/crew.h"
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/large_pages.h"
 
 namespace vesmarin::detail {
 
@@ -73,14 +73,14 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      unsigned threads,
                                                      std::vector<KeyArena>& arenas) {
   const std::size_t n = names.size();
-  auto buffer = MakeLargeArray<CollationKey>(n);
+  auto buffer = internal::MakeLargeArray<CollationKey>(n);
   arenas = std::vector<KeyArena>(threads);
   enum Made : char { kMade, kNoKey, kNoMemory };
   std::vector<Made> made(threads, kMade);
   auto slice = [&](unsigned which) {
     return std::pair(n * which / threads, n * (which + 1) / threads);
   };
-  RunSlices(threads, [&](unsigned which) {
+  internal::RunSlices(threads, [&](unsigned which) {
     const auto [begin, end] = slice(which);
     try {
       const std::unique_ptr<Collation> own = collation.Clone();

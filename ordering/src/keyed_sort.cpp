@@ -1,6 +1,6 @@
 // Lines by keys, in four steps:
 //  1. each key's text in every line gets its rank among that key's texts, by
-//     the keys and key sort of whole names (CustomRanks, DefaultRanks); a
+//     the keys and key sort of whole names (NaturalRanks, CollationRanks); a
 //     reversed key's ranks are turned round;
 //  2. the lines are put in order of their ranks, key by key, by stable
 //     counting sorts from the last key to the first, so that lines of equal
@@ -24,14 +24,14 @@
 #include <string>
 #include <utility>
 
-#include "custom_keys.h"
 #include "exact_rank_sort.h"
 #include "name_compare_internals.h"
+#include "natural_keys.h"
 #include "parallel_key_sort.h"
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/crew.h"
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/large_pages.h"
 #include "vesmarin/sort_key.h"
 
 namespace vesmarin {
@@ -66,11 +66,11 @@ struct ViewsFree {
 };
 
 // Appends the natural order's key of `text` (format 1) to `key`.
-void AppendCustomKey(std::string_view text, std::string& key) {
+void AppendNaturalKey(std::string_view text, std::string& key) {
   const std::size_t at = key.size();
-  key.resize(at + CustomSortKeyBound(text.size()));
+  key.resize(at + NaturalSortKeyBound(text.size()));
   key.resize(
-      at + CustomSortKey(text, reinterpret_cast<std::uint8_t*>(key.data() + at), key.size() - at));
+      at + NaturalSortKey(text, reinterpret_cast<std::uint8_t*>(key.data() + at), key.size() - at));
 }
 
 // Appends the collation's key of `text`, its final zero byte included.
@@ -152,7 +152,7 @@ bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) co
 
 void KeyedOrder::CheckNumbers(std::string_view line) const {
   if (collation_ != nullptr || numbers_ == NumberLimit::kAnyLength) return;
-  for (const LineKey& key : keys_) CheckCustomNumber(KeyText(line, key, split_));
+  for (const LineKey& key : keys_) CheckNaturalNumber(KeyText(line, key, split_));
 }
 
 // Each key's text coded so that no code is a leading part of another: the
@@ -174,7 +174,7 @@ void KeyedOrder::LineSortKey(std::string_view line, bool lastResort, std::string
     if (collation != nullptr) {
       AppendCollationKey(*collation, text, key);
     } else {
-      AppendCustomKey(text, key);
+      AppendNaturalKey(text, key);
       key.push_back('\0');
     }
     if (lineKey.reverse) {
@@ -185,15 +185,15 @@ void KeyedOrder::LineSortKey(std::string_view line, bool lastResort, std::string
   if (collation != nullptr) {
     AppendCollationKey(*collation, line, key);
   } else {
-    AppendCustomKey(line, key);
+    AppendNaturalKey(line, key);
   }
 }
 
 std::vector<std::uint32_t> KeyedOrder::Ranks(std::span<const std::string_view> texts,
                                              const NameSortSettings& settings,
                                              RankOrder* sorted) const {
-  return collation_ != nullptr ? DefaultRanks(texts, *collation_, settings, sorted)
-                               : CustomRanks(texts, settings, sorted);
+  return collation_ != nullptr ? CollationRanks(texts, *collation_, settings, sorted)
+                               : NaturalRanks(texts, settings, sorted);
 }
 
 std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_view> lines,
@@ -234,7 +234,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
     const std::span<std::string_view> texts(storage.get(), n);
     for (std::size_t which = keys_.size(); which-- > 0;) {
       const LineKey& key = keys_[which];
-      ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
           ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split_));
         }
@@ -274,7 +274,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   // tie[k] says whether the line at k is equal to the one before it.
   if (starts.empty()) {
     starts.resize(n);
-    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
         starts[k] = k == 0 || !sameKeys(order[k - 1], order[k]);
       }
@@ -287,27 +287,27 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   // In the natural order every line in a group gets the packed key of its
   // whole line, made in input order, so that a group's comparisons read keys
   // rather than lines scattered over the text.
-  std::unique_ptr<detail::CustomKey[]> wholeKeys;
+  std::unique_ptr<detail::NaturalKey[]> wholeKeys;
   if (collation_ == nullptr) {
     std::vector<std::uint8_t> grouped(n, 0);
-    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
         grouped[order[k]] = starts[k] == 0 || (k + 1 < n && starts[k + 1] == 0);
       }
     });
-    wholeKeys = MakeLargeArray<detail::CustomKey>(n);
-    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    wholeKeys = internal::MakeLargeArray<detail::NaturalKey>(n);
+    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       bool overflow = false;
       for (std::size_t k = begin; k < end; ++k) {
         if (grouped[k] != 0) {
           wholeKeys[k] =
-              detail::MakeCustomKey(lines[k], static_cast<std::uint32_t>(k), 0, overflow);
+              detail::MakeNaturalKey(lines[k], static_cast<std::uint32_t>(k), 0, overflow);
         }
       }
     });
   }
-  auto compareWhole = [&](const detail::CustomKey& a, const detail::CustomKey& b) {
-    return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, lines, 0);
+  auto compareWhole = [&](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+    return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, lines, 0);
   };
   // Marks the ties of the sorted group order[begin, end); true when lines of
   // different bytes tie.
@@ -321,9 +321,9 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   };
   // Sorts a group of the natural order by its packed keys on `groupThreads`.
   auto sortGroupByKeys = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
-    std::vector<detail::CustomKey> keys(end - begin);
+    std::vector<detail::NaturalKey> keys(end - begin);
     for (std::size_t k = begin; k < end; ++k) keys[k - begin] = wholeKeys[order[k]];
-    detail::SortKeysInParallel(std::span<detail::CustomKey>(keys), compareWhole, groupThreads);
+    detail::SortKeysInParallel(std::span<detail::NaturalKey>(keys), compareWhole, groupThreads);
     for (std::size_t k = begin; k < end; ++k) order[k] = keys[k - begin].index & detail::kPosition;
   };
   // Sorts a group of the collation order by the ranks of its lines.
@@ -356,7 +356,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
       return compareWhole(wholeKeys[a], wholeKeys[b]);
     });
   };
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t from, std::size_t to) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t from, std::size_t to) {
     const std::unique_ptr<Collation> own = collation_ != nullptr ? collation_->Clone() : nullptr;
     auto compare = [&](std::uint32_t a, std::uint32_t b) {
       return own ? own->Compare(lines[a], lines[b]) : compareWhole(wholeKeys[a], wholeKeys[b]);

@@ -1,5 +1,5 @@
 // Each name's rank in either order, for the sort of lines by keys: the keys of
-// the sorts of names (custom_keys.h, collation_keys.h), sorted in parallel,
+// the sorts of names (natural_keys.h, collation_keys.h), sorted in parallel,
 // then numbered in one pass, equal keys sharing a number. Apart from
 // name_sort.cpp, whose sorts of whole names stay as they are.
 #include <algorithm>
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "collation_keys.h"
-#include "custom_keys.h"
 #include "name_compare_internals.h"
+#include "natural_keys.h"
 #include "parallel_key_sort.h"
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/crew.h"
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/large_pages.h"
 #include "vesmarin/name_sort.h"
 
 namespace vesmarin {
@@ -45,7 +45,7 @@ std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compa
   const std::size_t n = keys.size();
   std::vector<std::uint8_t> starts(n);
   std::vector<std::uint32_t> before(threads, 0);
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t count = 0;
     for (std::size_t k = begin; k < end; ++k) {
       starts[k] = k > 0 && compare(keys[k - 1], keys[k]) != 0;
@@ -56,7 +56,7 @@ std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compa
   std::exclusive_scan(before.begin(), before.end(), before.begin(), 0u);
   std::vector<std::uint32_t> ranks(n);
   if (sorted != nullptr) sorted->positions.resize(n);
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t rank = before[slice];
     for (std::size_t k = begin; k < end; ++k) {
       rank += starts[k];
@@ -80,20 +80,20 @@ std::vector<std::uint32_t> FewRanks(std::size_t n, RankOrder* sorted) {
 
 }  // namespace
 
-std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
-                                       const NameSortSettings& settings, RankOrder* sorted) {
+std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
+                                        const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
   if (n < 2) return FewRanks(n, sorted);
   const unsigned threads = ThreadsFor(n, settings.threads);
-  auto buffer = MakeLargeArray<detail::CustomKey>(n);
-  const std::span<detail::CustomKey> keys(buffer.get(), n);
+  auto buffer = internal::MakeLargeArray<detail::NaturalKey>(n);
+  const std::span<detail::NaturalKey> keys(buffer.get(), n);
   std::vector<char> overflows(threads, 0);
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
       bool overflow = false;
-      keys[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
+      keys[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
       found = found || overflow;
     }
     overflows[slice] = found;
@@ -101,8 +101,8 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
   if (settings.numbers == NumberLimit::kAnyLength) {
     return RanksOfKeys(
         keys,
-        [names](const detail::CustomKey& a, const detail::CustomKey& b) {
-          return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, names, 0);
+        [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+          return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, 0);
         },
         threads, sorted);
   }
@@ -115,15 +115,15 @@ std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
   }
   return RanksOfKeys(
       keys,
-      [names](const detail::CustomKey& a, const detail::CustomKey& b) {
-        return detail::CompareCustomKeys(a, b, names, 0);
+      [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+        return detail::CompareNaturalKeys(a, b, names, 0);
       },
       threads, sorted);
 }
 
-std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
-                                        const Collation& collation,
-                                        const NameSortSettings& settings, RankOrder* sorted) {
+std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> names,
+                                          const Collation& collation,
+                                          const NameSortSettings& settings, RankOrder* sorted) {
   const std::size_t n = names.size();
   CheckRankCount(n);
   if (n < 2) return FewRanks(n, sorted);

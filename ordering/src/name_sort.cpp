@@ -23,14 +23,14 @@
 
 #include "byte_rules.h"
 #include "collation_keys.h"
-#include "custom_keys.h"
 #include "exact_rank_sort.h"
+#include "natural_keys.h"
 #include "parallel_key_sort.h"
 #include "quicksort.h"
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
-#include "vesmarin/crew.h"
-#include "vesmarin/large_pages.h"
+#include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/large_pages.h"
 
 namespace vesmarin {
 namespace {
@@ -68,7 +68,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   const std::span<Key> keys(buffer.get(), n);
   std::vector<std::uint32_t> order(n);
   auto takeKeyOrder = [&] {
-    ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) order[k] = keys[k].index & kPosition;
     });
   };
@@ -91,7 +91,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   std::vector<std::uint8_t> starts(n);
   std::vector<std::uint32_t> groups(threads, 0);
   std::atomic<bool> distinctTies{false};
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t count = 0;
     bool ties = false;
     for (std::size_t k = begin; k < end; ++k) {
@@ -121,7 +121,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   // Each name's rank: its group's number, by the name's input position.
   std::vector<std::uint32_t> ranks(n);
   std::exclusive_scan(groups.begin(), groups.end(), groups.begin(), 0u);
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t rank = groups[slice];
     for (std::size_t k = begin; k < end; ++k) {
       rank += starts[k];
@@ -138,7 +138,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
 // The list's first partition pass over the whole list, on positions, for a
 // list holding a name whose number does not convert: throws that pass's error.
 template <class Compare>
-void RaiseFirstError(std::span<const detail::CustomKey> keys,
+void RaiseFirstError(std::span<const detail::NaturalKey> keys,
                      std::span<const std::string_view> names, const Compare& compare) {
   std::vector<std::uint32_t> at = InputOrder(keys.size());
   auto check = [&](std::uint32_t name) {
@@ -161,8 +161,8 @@ void RaiseFirstError(std::span<const detail::CustomKey> keys,
 
 }  // namespace
 
-std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> names,
-                                           const NameSortSettings& settings) {
+std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> names,
+                                            const NameSortSettings& settings) {
   const std::size_t n = names.size();
   if (n < 2) return InputOrder(n);
   CheckCount(n);
@@ -171,33 +171,33 @@ std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> nam
   // The bytes every name starts with need not be compared.
   const std::string_view model = names.front();
   std::vector<std::size_t> shared(threads, detail::FindDigit(model, 0));
-  ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && shared[slice] > 0; ++k) {
       shared[slice] = detail::SharedPrefix(names[k], model, shared[slice]);
     }
   });
   const std::size_t skip = *std::min_element(shared.begin(), shared.end());
 
-  auto buffer = MakeLargeArray<detail::CustomKey>(n);
+  auto buffer = internal::MakeLargeArray<detail::NaturalKey>(n);
   std::atomic<bool> overflow{false};
-  ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
       bool overflows = false;
-      buffer[k] = detail::MakeCustomKey(names[k], static_cast<std::uint32_t>(k), skip, overflows);
+      buffer[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), skip, overflows);
       found = found || overflows;
     }
     if (found) overflow = true;
   });
   if (settings.numbers == NumberLimit::kAnyLength) {
     // A number above 2147483647 keys by its name, which compares it exactly.
-    auto compare = [names, skip](const detail::CustomKey& a, const detail::CustomKey& b) {
-      return detail::CompareCustomKeys<NumberLimit::kAnyLength>(a, b, names, skip);
+    auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+      return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, skip);
     };
     return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
   }
-  auto compare = [names, skip](const detail::CustomKey& a, const detail::CustomKey& b) {
-    return detail::CompareCustomKeys(a, b, names, skip);
+  auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+    return detail::CompareNaturalKeys(a, b, names, skip);
   };
   if (overflow) RaiseFirstError({buffer.get(), n}, names, compare);
   return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
@@ -210,9 +210,9 @@ std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
   return order;
 }
 
-std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
-                                            const Collation& collation,
-                                            const NameSortSettings& settings) {
+std::vector<std::uint32_t> CollationSortOrder(std::span<const std::string_view> names,
+                                              const Collation& collation,
+                                              const NameSortSettings& settings) {
   const std::size_t n = names.size();
   if (n < 2) return InputOrder(n);
   CheckCount(n);

@@ -90,19 +90,23 @@ std::size_t WriteKey(std::string_view name, std::uint8_t* out, std::size_t room)
 
 }  // namespace
 
-std::size_t CustomSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept {
-  if (room >= CustomSortKeyBound(name.size())) return WriteKey<false>(name, out, room);
+std::size_t NaturalSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept {
+  if (room >= NaturalSortKeyBound(name.size())) return WriteKey<false>(name, out, room);
   return WriteKey<true>(name, out, room);
 }
 
-std::string CustomSortKey(std::string_view name) {
-  std::string key(CustomSortKeyBound(name.size()), '\0');
+std::string NaturalSortKey(std::string_view name) {
+  std::string key(NaturalSortKeyBound(name.size()), '\0');
   key.resize(WriteKey<false>(name, reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
   return key;
 }
 
-void CheckCustomNumber(std::string_view name) {
+void CheckNaturalNumber(std::string_view name) {
   if (detail::NumberOverflows(name)) throw detail::ConvertError(name);
+}
+
+bool NaturalNumberFits(std::string_view name) noexcept {
+  return !detail::NumberOverflows(name);
 }
 
 std::string CollationSortKey(const Collation& collation, std::string_view name) {

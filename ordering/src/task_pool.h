@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vesmarin/crew.h"
+#include "vesmarin/internal/crew.h"
 
 namespace vesmarin::detail {
 
@@ -37,7 +37,7 @@ class TaskPool {
   // rethrown here.
   void Run() {
     {
-      const Crew crew(threads_ - 1, [this] { Work(); });
+      const internal::Crew crew(threads_ - 1, [this] { Work(); });
       Work();
     }
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));

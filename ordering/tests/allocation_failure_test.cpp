@@ -80,13 +80,13 @@ TEST(AllocationFailureTest, KeySortGoesOnWithoutTheThread) {
     std::vector<std::uint32_t> order;
     {
       const OneFailure failure;
-      order = CustomSortOrder(views, {8, stable});
+      order = NaturalSortOrder(views, {8, stable});
 #ifdef VESMARIN_WITH_IPS4O
       EXPECT_TRUE(failure.Struck());  // the library's own sort takes no buffers
 #endif
     }
     if (stable) {
-      std::vector<std::uint32_t> once = CustomSortOrder(views, {1, true});
+      std::vector<std::uint32_t> once = NaturalSortOrder(views, {1, true});
       EXPECT_EQ(order, once) << "stable custom order";
     } else {
       EXPECT_EQ(InOrder(names, order), testing::Names(list)) << "custom order";
@@ -97,7 +97,7 @@ TEST(AllocationFailureTest, KeySortGoesOnWithoutTheThread) {
     list.Sort();
     {
       const OneFailure failure;
-      order = DefaultSortOrder(views, *collation, {8, stable});
+      order = CollationSortOrder(views, *collation, {8, stable});
       EXPECT_TRUE(failure.Struck());
     }
     if (!stable) {

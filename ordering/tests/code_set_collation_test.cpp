@@ -225,13 +225,13 @@ TEST(CodeSetSortTest, KeysGiveTheOrderOfCompare) {
     for (const std::uint32_t position : order) sorted.push_back(names[position]);
     return sorted;
   };
-  EXPECT_EQ(inOrder(DefaultSortOrder(views, *collation, {4, false})), inOrder(expected));
+  EXPECT_EQ(inOrder(CollationSortOrder(views, *collation, {4, false})), inOrder(expected));
 
   std::iota(expected.begin(), expected.end(), 0u);
   std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
     return collation->Compare(names[a], names[b]) < 0;
   });
-  EXPECT_EQ(DefaultSortOrder(views, *collation, {4, true}), expected);
+  EXPECT_EQ(CollationSortOrder(views, *collation, {4, true}), expected);
 }
 
 }  // namespace

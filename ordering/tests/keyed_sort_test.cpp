@@ -108,8 +108,8 @@ TEST(NameRanksTest, RanksCompareAsTheNames) {
   const std::vector<std::string_view> views = Views(names);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   const NameSortSettings settings{4, false, NumberLimit::kInt32};
-  const std::vector<std::uint32_t> custom = CustomRanks(views, settings);
-  const std::vector<std::uint32_t> collated = DefaultRanks(views, *collation, settings);
+  const std::vector<std::uint32_t> custom = NaturalRanks(views, settings);
+  const std::vector<std::uint32_t> collated = CollationRanks(views, *collation, settings);
   ASSERT_EQ(custom.size(), names.size());
   ASSERT_EQ(collated.size(), names.size());
   EXPECT_EQ(*std::min_element(custom.begin(), custom.end()), 0u);
@@ -133,14 +133,14 @@ TEST(NameRanksTest, RanksCompareAsTheNames) {
 TEST(NameRanksTest, FirstNumberTooLargeInInputOrderIsTheError) {
   const std::vector<std::string> names{"b", "x3000000000", "a", "y99999999999", "c"};
   try {
-    CustomRanks(Views(names));
+    NaturalRanks(Views(names));
     FAIL() << "no error";
   } catch (const ENameConvertError& error) {
     EXPECT_EQ(error.Position(), 1u);
     EXPECT_EQ(error.Message(), "'3000000000' is not a valid integer value");
   }
   const std::vector<std::uint32_t> ranks =
-      CustomRanks(Views(names), {0, false, NumberLimit::kAnyLength});
+      NaturalRanks(Views(names), {0, false, NumberLimit::kAnyLength});
   EXPECT_EQ(ranks, (std::vector<std::uint32_t>{1, 3, 0, 4, 2}));
 }
 

@@ -254,7 +254,7 @@ Names ListSorted(const SortCase& c, const Names& names, const char* locale) {
 TEST_P(NameSortTest, CustomOrderIsTheListsOrder) {
   const SortCase& c = GetParam();
   const Names names = c.shape->make(c.count);
-  const std::vector<std::uint32_t> order = CustomSortOrder(Views(names), {c.threads, false});
+  const std::vector<std::uint32_t> order = NaturalSortOrder(Views(names), {c.threads, false});
   EXPECT_EQ(InOrder(names, order), ListSorted(c, names, nullptr));
 }
 
@@ -263,7 +263,7 @@ TEST_P(NameSortTest, DefaultOrderIsTheListsOrder) {
   const Names names = c.shape->make(c.count);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   const std::vector<std::uint32_t> order =
-      DefaultSortOrder(Views(names), *collation, {c.threads, false});
+      CollationSortOrder(Views(names), *collation, {c.threads, false});
   EXPECT_EQ(InOrder(names, order), ListSorted(c, names, "en_US"));
 }
 
@@ -275,14 +275,14 @@ TEST_P(NameSortTest, StableOrdersKeepTiesInInputOrder) {
   std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
     return CompareNames(names[a], names[b]) < 0;
   });
-  EXPECT_EQ(CustomSortOrder(Views(names), {c.threads, true}), expected);
+  EXPECT_EQ(NaturalSortOrder(Views(names), {c.threads, true}), expected);
 
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   std::iota(expected.begin(), expected.end(), 0u);
   std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
     return collation->Compare(names[a], names[b]) < 0;
   });
-  EXPECT_EQ(DefaultSortOrder(Views(names), *collation, {c.threads, true}), expected);
+  EXPECT_EQ(CollationSortOrder(Views(names), *collation, {c.threads, true}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NameSortTest, ::testing::ValuesIn(SortCases()));
@@ -304,7 +304,7 @@ TEST_P(LocaleSortTest, DefaultOrderIsTheListsOrder) {
   list.SetCaseSensitive(c.caseSensitive);
   list.Sort();
   const std::unique_ptr<Collation> collation = MakeCollation(c.locale, c.caseSensitive);
-  EXPECT_EQ(InOrder(names, DefaultSortOrder(Views(names), *collation, {4, false})),
+  EXPECT_EQ(InOrder(names, CollationSortOrder(Views(names), *collation, {4, false})),
             testing::Names(list));
 }
 
@@ -366,12 +366,12 @@ TEST(NameSortTrickyTest, TrickyNamesRankAsTheirComparisonsRankThem) {
       TStringList list;
       Fill(list, names);
       list.CustomSort(CustomCompare);
-      ASSERT_EQ(InOrder(names, CustomSortOrder(Views(names), {1, false})), testing::Names(list))
+      ASSERT_EQ(InOrder(names, NaturalSortOrder(Views(names), {1, false})), testing::Names(list))
           << "custom order, round " << round;
       Fill(list, names);
       list.SetLocale("en_US");
       list.Sort();
-      ASSERT_EQ(InOrder(names, DefaultSortOrder(Views(names), *collation, {1, false})),
+      ASSERT_EQ(InOrder(names, CollationSortOrder(Views(names), *collation, {1, false})),
                 testing::Names(list))
           << "default order, round " << round;
     }
@@ -437,13 +437,13 @@ TEST_P(DefaultSortWithoutKeysTest, IsTheListsSortWithCompare) {
   const KeylessCollation collation;
   if (error) {
     try {
-      DefaultSortOrder(Views(names), collation, {8, false});
+      CollationSortOrder(Views(names), collation, {8, false});
       ADD_FAILURE() << "no error; the list's sort raised " << *error;
     } catch (const EStringListError& e) {
       EXPECT_EQ(e.Message(), *error);
     }
   } else {
-    EXPECT_EQ(InOrder(names, DefaultSortOrder(Views(names), collation, {8, false})),
+    EXPECT_EQ(InOrder(names, CollationSortOrder(Views(names), collation, {8, false})),
               testing::Names(list));
   }
 }
@@ -483,7 +483,7 @@ TEST_P(NameSortErrorTest, RaisesTheListsErrorForItsName) {
   }
   ASSERT_FALSE(expected.empty());
   try {
-    CustomSortOrder(Views(names), {c.threads, false});
+    NaturalSortOrder(Views(names), {c.threads, false});
     ADD_FAILURE() << "no error";
   } catch (const ENameConvertError& error) {
     EXPECT_EQ(error.Message(), expected);
@@ -579,13 +579,13 @@ TEST_P(AnyLengthSortTest, OrdersAsTheQuicksortWithThatComparison) {
         std::swap(expected[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(j)]);
       });
   const NameSortSettings settings{c.threads, false, NumberLimit::kAnyLength};
-  EXPECT_EQ(InOrder(names, CustomSortOrder(Views(names), settings)), InOrder(names, expected));
+  EXPECT_EQ(InOrder(names, NaturalSortOrder(Views(names), settings)), InOrder(names, expected));
 
   std::iota(expected.begin(), expected.end(), 0u);
   std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
     return CompareAnyLength(names[a], names[b]) < 0;
   });
-  EXPECT_EQ(CustomSortOrder(Views(names), {c.threads, true, NumberLimit::kAnyLength}), expected);
+  EXPECT_EQ(NaturalSortOrder(Views(names), {c.threads, true, NumberLimit::kAnyLength}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -609,9 +609,9 @@ TEST(AnyLengthSortTest, NumbersTooLargeForTheListAreNoError) {
   names[0] = "IMG_4294967296.jpg";
   names[24999] = "IMG_00099999999999.jpg";
   names[49999] = "IMG_2147483648.jpg";
-  EXPECT_THROW(CustomSortOrder(Views(names), {8, false}), ENameConvertError);
+  EXPECT_THROW(NaturalSortOrder(Views(names), {8, false}), ENameConvertError);
   const std::vector<std::uint32_t> order =
-      CustomSortOrder(Views(names), {8, false, NumberLimit::kAnyLength});
+      NaturalSortOrder(Views(names), {8, false, NumberLimit::kAnyLength});
   // Among the names that start IMG_ and a number, the three largest last.
   Names camera;
   for (const std::string& name : InOrder(names, order)) {
@@ -628,7 +628,7 @@ TEST(AnyLengthSortTest, NumbersTooLargeForTheListAreNoError) {
 // A single name is never compared, so its number is never read.
 TEST(NameSortErrorTest, OneNameNeverFails) {
   const Names names{"A99999999999"};
-  EXPECT_EQ(CustomSortOrder(Views(names)), std::vector<std::uint32_t>{0});
+  EXPECT_EQ(NaturalSortOrder(Views(names)), std::vector<std::uint32_t>{0});
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ const PinnedKey kPinned[] = {
 
 TEST(CustomSortKeyTest, FormatOneBytes) {
   for (const PinnedKey& pinned : kPinned) {
-    EXPECT_EQ(Hex(CustomSortKey(pinned.name)), pinned.hex) << Escaped(pinned.name);
+    EXPECT_EQ(Hex(NaturalSortKey(pinned.name)), pinned.hex) << Escaped(pinned.name);
   }
 }
 
@@ -107,7 +107,7 @@ TEST(CustomSortKeyTest, FormatOneBytes) {
 TEST(CustomSortKeyTest, NeighboursRankAsTheComparison) {
   for (const PinnedKey& a : kPinned) {
     for (const PinnedKey& b : kPinned) {
-      EXPECT_EQ(CompareKeyBytes(CustomSortKey(a.name), CustomSortKey(b.name)),
+      EXPECT_EQ(CompareKeyBytes(NaturalSortKey(a.name), NaturalSortKey(b.name)),
                 CompareNames(a.name, b.name, NumberLimit::kAnyLength))
           << Escaped(a.name) << " vs " << Escaped(b.name);
     }
@@ -119,11 +119,11 @@ TEST(CustomSortKeyTest, WritesOnlyWhatFits) {
       "Img\0\xff"
       "0042.JPG";
   const std::string name(kName, sizeof kName - 1);
-  const std::string whole = CustomSortKey(name);
-  ASSERT_LE(whole.size(), CustomSortKeyBound(name.size()));
+  const std::string whole = NaturalSortKey(name);
+  ASSERT_LE(whole.size(), NaturalSortKeyBound(name.size()));
   for (std::size_t room = 0; room <= whole.size() + 1; ++room) {
     std::vector<std::uint8_t> out(whole.size() + 2, 0xAA);
-    EXPECT_EQ(CustomSortKey(name, out.data(), room), whole.size()) << room;
+    EXPECT_EQ(NaturalSortKey(name, out.data(), room), whole.size()) << room;
     if (room >= whole.size()) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), whole.size()), whole);
     }
@@ -136,12 +136,12 @@ TEST(CustomSortKeyTest, WritesOnlyWhatFits) {
 
 TEST(CustomSortKeyTest, StrictNumberCheckIsApart) {
   for (const char* fits : {"", "abc", "x2147483647", "x0002147483647y", "a1b99999999999"}) {
-    EXPECT_NO_THROW(CheckCustomNumber(fits)) << fits;
+    EXPECT_NO_THROW(CheckNaturalNumber(fits)) << fits;
   }
   EXPECT_TRUE(testing::ThrowsWithMessage<EConvertError>(
-      [] { CheckCustomNumber("x2147483648.gif"); }, "'2147483648' is not a valid integer value"));
+      [] { CheckNaturalNumber("x2147483648.gif"); }, "'2147483648' is not a valid integer value"));
   EXPECT_TRUE(
-      testing::ThrowsWithMessage<EConvertError>([] { CheckCustomNumber("a00099999999999"); },
+      testing::ThrowsWithMessage<EConvertError>([] { CheckNaturalNumber("a00099999999999"); },
                                                 "'00099999999999' is not a valid integer value"));
 }
 
@@ -211,7 +211,7 @@ TEST(SortKeyPropertyTest, CustomKeysRankAsCompareNames) {
   const auto groups = NameGroups();
   for (std::size_t g = 0; g < groups.size(); ++g) {
     ExpectKeysRankAsCompare(
-        groups[g], [](const std::string& name) { return CustomSortKey(name); },
+        groups[g], [](const std::string& name) { return NaturalSortKey(name); },
         [](const std::string& a, const std::string& b) {
           return CompareNames(a, b, NumberLimit::kAnyLength);
         },

@@ -53,17 +53,17 @@ py::bytes NaturalKeyOf(std::string_view name, py::handle object, NumberLimit num
                        py::object index) {
   if (numbers == NumberLimit::kInt32) {
     try {
-      CheckCustomNumber(name);
+      CheckNaturalNumber(name);
     } catch (const EConvertError& error) {
       RaiseConvertError(error, object, std::move(index));
     }
   }
   std::array<std::uint8_t, 512> small;
-  if (CustomSortKeyBound(name.size()) <= small.size()) {
-    const std::size_t length = CustomSortKey(name, small.data(), small.size());
+  if (NaturalSortKeyBound(name.size()) <= small.size()) {
+    const std::size_t length = NaturalSortKey(name, small.data(), small.size());
     return Bytes({reinterpret_cast<const char*>(small.data()), length});
   }
-  return Bytes(CustomSortKey(name));
+  return Bytes(NaturalSortKey(name));
 }
 
 // Collation keys are made with the GIL held, from collations kept open.
@@ -99,12 +99,12 @@ py::list KeysOf(const py::handle& names, const OrderChoice& choice, const Tail& 
     } else {
       if (choice.numbers == NumberLimit::kInt32) {
         try {
-          CheckCustomNumber(name);
+          CheckNaturalNumber(name);
         } catch (const EConvertError& error) {
           RaiseConvertError(error, held.Object(k), py::int_(k));
         }
       }
-      key = CustomSortKey(name);
+      key = NaturalSortKey(name);
     }
     tail(key, k);
     PyList_SET_ITEM(keys.ptr(), static_cast<Py_ssize_t>(k), Bytes(key).release().ptr());
@@ -146,7 +146,7 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
     // meanwhile on another thread.
     const std::unique_ptr<Collation> collation = MakeCollation(choice.locale, false, "UTF-8");
     py::gil_scoped_release release;
-    positions = DefaultSortOrder(views, *collation, settings);
+    positions = CollationSortOrder(views, *collation, settings);
     if (reverse && stable) {
       positions =
           ReverseGroups(views, positions, [&collation](std::string_view a, std::string_view b) {
@@ -156,7 +156,7 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
   } else {
     try {
       py::gil_scoped_release release;
-      positions = CustomSortOrder(views, settings);
+      positions = NaturalSortOrder(views, settings);
       if (reverse && stable) {
         positions =
             ReverseGroups(views, positions, [&choice](std::string_view a, std::string_view b) {
@@ -187,7 +187,7 @@ py::list SplitLines(const py::bytes& text) {
 
 std::string OrderVersion(const std::string& order, const py::object& locale) {
   const OrderChoice choice = ChooseOrder(order, locale, false);
-  if (!choice.collation) return "vesmarin custom key format " + std::to_string(kCustomKeyFormat);
+  if (!choice.collation) return "vesmarin custom key format " + std::to_string(kNaturalKeyFormat);
   return Collations().Get(choice.locale).Version();
 }
 
@@ -215,7 +215,7 @@ PYBIND11_MODULE(_vesmarin, m) {
       PyErr_SetString(PyExc_RuntimeError, error.Message().c_str());
     }
   });
-  m.attr("KEY_FORMAT") = kCustomKeyFormat;
+  m.attr("KEY_FORMAT") = kNaturalKeyFormat;
 
   using namespace pybind11::literals;
   m.def("natural_key", &NaturalKey, "name"_a, py::kw_only(), "any_length"_a = false,

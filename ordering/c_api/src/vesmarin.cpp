@@ -24,7 +24,7 @@ struct vesmarin_order {
 namespace {
 
 constexpr const char* kCustomVersion = "vesmarin custom key format 1";
-static_assert(VESMARIN_KEY_FORMAT == vesmarin::kCustomKeyFormat);
+static_assert(VESMARIN_KEY_FORMAT == vesmarin::kNaturalKeyFormat);
 
 int Fail(vesmarin_error* error, int code, const char* message) noexcept {
   if (error != nullptr) {
@@ -165,12 +165,12 @@ int vesmarin_key(const vesmarin_order* order, const char* name, size_t length, u
   if (!order->collation) {
     if ((order->flags & VESMARIN_STRICT) != 0) {
       const int status = Guard(error, VESMARIN_ERROR_NUMBER, [&] {
-        vesmarin::CheckCustomNumber(text);
+        vesmarin::CheckNaturalNumber(text);
         return VESMARIN_OK;
       });
       if (status != VESMARIN_OK) return status;
     }
-    *key_length = vesmarin::CustomSortKey(text, key, room);
+    *key_length = vesmarin::NaturalSortKey(text, key, room);
     return Succeed(error);
   }
   return Guard(error, VESMARIN_ERROR_COLLATION, [&] {
@@ -183,7 +183,7 @@ int vesmarin_key(const vesmarin_order* order, const char* name, size_t length, u
 }
 
 size_t vesmarin_key_bound(size_t length) {
-  return vesmarin::CustomSortKeyBound(length);
+  return vesmarin::NaturalSortKeyBound(length);
 }
 
 int vesmarin_key_format(void) {

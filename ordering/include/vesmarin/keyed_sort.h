@@ -60,7 +60,7 @@ class KeyedOrder {
   // settings.stable, lines whose keys are equal then keeping their input
   // order): element k is the position of the line that ends up at k. Lines
   // that compare equal without -s end up as the string list's quicksort
-  // leaves them on their ranks, as equal names do in CustomSortOrder. With
+  // leaves them on their ranks, as equal names do in NaturalSortOrder. With
   // numbers limited and two lines or more, throws ENameConvertError for the
   // first line in `lines` with a key whose number is above 2147483647. The
   // numbers are those given to the constructor, whatever settings.numbers.

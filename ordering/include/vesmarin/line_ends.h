@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "vesmarin/swar.h"
+#include "vesmarin/internal/swar.h"
 
 namespace vesmarin {
 
@@ -24,7 +24,7 @@ inline std::size_t FindLineEnd(std::string_view text, std::size_t pos) noexcept 
   const char* const data = text.data();
   const std::size_t size = text.size();
   for (; pos + 8 <= size; pos += 8) {
-    if (swar::BytesBetween(swar::LoadWord(data + pos), 0x09, 0x0E) != 0) break;
+    if (internal::swar::BytesBetween(internal::swar::LoadWord(data + pos), 0x09, 0x0E) != 0) break;
   }
   while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
   return pos;

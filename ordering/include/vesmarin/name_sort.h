@@ -45,15 +45,15 @@ class ENameConvertError : public EConvertError {
 // for more than 2147483647 names. With `numbers` of any length, the order of
 // the list's quicksort steps with CompareNames(a, b, NumberLimit::kAnyLength),
 // which never fails.
-std::vector<std::uint32_t> CustomSortOrder(std::span<const std::string_view> names,
-                                           const NameSortSettings& settings = {});
+std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> names,
+                                            const NameSortSettings& settings = {});
 
 // The order of list.Sort() under `collation`, letter case as `collation`
 // ranks it. Throws EStringListError where that sort does: when comparisons
 // that fail (-2) let its scan run off the list.
-std::vector<std::uint32_t> DefaultSortOrder(std::span<const std::string_view> names,
-                                            const Collation& collation,
-                                            const NameSortSettings& settings = {});
+std::vector<std::uint32_t> CollationSortOrder(std::span<const std::string_view> names,
+                                              const Collation& collation,
+                                              const NameSortSettings& settings = {});
 
 // Each name's rank in the custom order, by its position in `names`: 0 for the
 // names that order first, one more for each next group of names that compare
@@ -65,17 +65,17 @@ struct RankOrder {
   std::vector<std::uint32_t> positions;  // names of one rank in no order that matters
   std::vector<std::uint8_t> starts;      // 1 where a rank starts in `positions`
 };
-std::vector<std::uint32_t> CustomRanks(std::span<const std::string_view> names,
-                                       const NameSortSettings& settings = {},
-                                       RankOrder* sorted = nullptr);
-
-// Each name's rank under `collation`, as CustomRanks gives it in the custom
-// order. Where the collation cannot make a name's sort key, its comparisons
-// rank the names, a failed one ranking the first name below the second.
-std::vector<std::uint32_t> DefaultRanks(std::span<const std::string_view> names,
-                                        const Collation& collation,
+std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
                                         const NameSortSettings& settings = {},
                                         RankOrder* sorted = nullptr);
+
+// Each name's rank under `collation`, as NaturalRanks gives it in the custom
+// order. Where the collation cannot make a name's sort key, its comparisons
+// rank the names, a failed one ranking the first name below the second.
+std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> names,
+                                          const Collation& collation,
+                                          const NameSortSettings& settings = {},
+                                          RankOrder* sorted = nullptr);
 
 // The order the list's quicksort leaves a list in, from each name's rank
 // alone: ranks[k] is the rank of the name at input position k, names of equal

@@ -20,28 +20,32 @@ class Collation;
 // The format of the custom order's keys, written down byte by byte in
 // docs/sort-key.md. Keys of one format stay the same in every release; a
 // change of the bytes would be a new format number.
-inline constexpr int kCustomKeyFormat = 1;
+inline constexpr int kNaturalKeyFormat = 1;
 
 // The custom order's key of `name` (format 1): ranks as CompareNames(a, b,
 // NumberLimit::kAnyLength) does, for names of any length holding any bytes
 // and first numbers of any length. A number above 2147483647 is keyed by its
-// value like any other; CheckCustomNumber is the strict check, apart.
-std::string CustomSortKey(std::string_view name);
+// value like any other; CheckNaturalNumber is the strict check, apart.
+std::string NaturalSortKey(std::string_view name);
 
 // The same key written to `out`, which has room for `room` bytes: returns the
 // key's length, and writes it only when that length is at most `room`. A room
-// of CustomSortKeyBound(name.size()) is always enough.
-std::size_t CustomSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept;
+// of NaturalSortKeyBound(name.size()) is always enough.
+std::size_t NaturalSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept;
 
 // The longest key of a name of `length` bytes.
-constexpr std::size_t CustomSortKeyBound(std::size_t length) noexcept {
+constexpr std::size_t NaturalSortKeyBound(std::size_t length) noexcept {
   return 2 * length + 10;
 }
 
 // The strict rule of the custom order: throws EConvertError, with the message
 // CompareNames gives ("'RUN' is not a valid integer value"), when the first
 // number of `name` is above 2147483647.
-void CheckCustomNumber(std::string_view name);
+void CheckNaturalNumber(std::string_view name);
+
+// Whether the first number of `name` fits the strict rule (it is at most
+// 2147483647, or there is none): CheckNaturalNumber without the error.
+bool NaturalNumberFits(std::string_view name) noexcept;
 
 // The collation's key of `name`: Collation::SortKey made whole, its final
 // zero byte included. Such a key holds for the collation's Version() only.

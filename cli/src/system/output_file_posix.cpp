@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "cli_errors.h"
-#include "file_attributes_posix.h"
-#include "output_file.h"
-#include "temporary_files.h"
+#include "system/file_attributes_posix.h"
+#include "system/output_file.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 namespace {

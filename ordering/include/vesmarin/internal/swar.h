@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vesmarin::swar {
+namespace vesmarin::internal::swar {
 
 // 0x01 in each of the eight bytes.
 inline constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -29,4 +29,4 @@ constexpr std::uint64_t BytesBetween(std::uint64_t word, unsigned low, unsigned 
   return (kOnes * (127 + high) - seven) & ~word & (seven + kOnes * (127 - low)) & kOnes * 128;
 }
 
-}  // namespace vesmarin::swar
+}  // namespace vesmarin::internal::swar

@@ -1,4 +1,4 @@
-#include "windows_text.h"
+#include "system/windows_text.h"
 
 #include <cerrno>
 #include <climits>

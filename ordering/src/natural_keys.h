@@ -36,7 +36,7 @@ struct Packed {
 // equal, in its 19 bytes, one that is not, whose name goes on.) A name with a zero
 // byte among those its key holds keys by its name (kByName), so that no
 // other zero byte can be taken for an end.
-struct CustomKey {
+struct NaturalKey {
   Packed head;
   std::uint32_t tail;
   std::uint32_t index;  // the name's position in the input, and kByName
@@ -50,18 +50,18 @@ inline constexpr std::uint32_t kByName = 0x80000000;
 inline constexpr std::uint32_t kPosition = ~kByName;
 
 // `overflow` is set when the name's number is above 2147483647.
-CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
-                        bool& overflow) noexcept;
+NaturalKey MakeNaturalKey(std::string_view name, std::uint32_t index, std::size_t skip,
+                          bool& overflow) noexcept;
 
 // How many of the first `limit` bytes of `name` hold no digit and equal those
 // of `model` once upper-cased (`limit` at most the model's digit-free start).
 std::size_t SharedPrefix(std::string_view name, std::string_view model, std::size_t limit) noexcept;
 
 // Ranks the names of two keys as CompareNames with `kLimit` does; `names` are
-// the names the keys were made of, with `skip` as given to MakeCustomKey.
+// the names the keys were made of, with `skip` as given to MakeNaturalKey.
 template <NumberLimit kLimit = NumberLimit::kInt32>
-inline int CompareCustomKeys(const CustomKey& first, const CustomKey& second,
-                             std::span<const std::string_view> names, std::size_t skip) {
+inline int CompareNaturalKeys(const NaturalKey& first, const NaturalKey& second,
+                              std::span<const std::string_view> names, std::size_t skip) {
   if (((first.index | second.index) & kByName) == 0) {
     if (first.head != second.head) return first.head < second.head ? -1 : 1;
     // The mark of a key held whole takes no part in the order.

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "compress_program.h"
-#include "windows_text.h"
+#include "system/compress_program.h"
+#include "system/windows_text.h"
 
 namespace vesmarin::cli {
 namespace {

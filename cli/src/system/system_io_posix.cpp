@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "system_io.h"
+#include "system/system_io.h"
 
 namespace vesmarin::cli::system {
 

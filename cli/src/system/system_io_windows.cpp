@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "system_io.h"
-#include "windows_text.h"
+#include "system/system_io.h"
+#include "system/windows_text.h"
 
 namespace vesmarin::cli::system {
 namespace {

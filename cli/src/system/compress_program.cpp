@@ -1,13 +1,13 @@
 // The compress program's part in a run, the same on every system: the pipe
 // between the tool and the program, the program's words, its registration
 // while it runs, and the messages when it cannot start or fails.
-#include "compress_program.h"
+#include "system/compress_program.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "cli_errors.h"
-#include "system_io.h"
+#include "system/system_io.h"
 
 namespace vesmarin::cli {
 namespace {

@@ -13,8 +13,8 @@
 #include <random>
 #include <utility>
 
-#include "temporary_files.h"
-#include "windows_text.h"
+#include "system/temporary_files.h"
+#include "system/windows_text.h"
 
 namespace vesmarin::cli {
 

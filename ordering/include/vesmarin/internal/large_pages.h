@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace vesmarin {
+namespace vesmarin::internal {
 
 // Asks for huge pages under the whole 2 MB pages of [data, data + size), for
 // a block of 8 MB or more whose pages are not yet touched; a request the
@@ -38,4 +38,4 @@ std::unique_ptr<T[]> MakeLargeArray(std::size_t count) {
   return array;
 }
 
-}  // namespace vesmarin
+}  // namespace vesmarin::internal

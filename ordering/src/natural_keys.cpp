@@ -1,4 +1,4 @@
-#include "custom_keys.h"
+#include "natural_keys.h"
 
 #include <algorithm>
 #include <bit>
@@ -63,8 +63,8 @@ class KeyBytes {
 
 }  // namespace
 
-CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t skip,
-                        bool& overflow) noexcept {
+NaturalKey MakeNaturalKey(std::string_view name, std::uint32_t index, std::size_t skip,
+                          bool& overflow) noexcept {
   const std::size_t prefixEnd = FindDigit(name, skip);
   const RunBounds run = RunAt(name, prefixEnd);
   overflow = Overflows(name, run.digits, run.end);
@@ -81,9 +81,9 @@ CustomKey MakeCustomKey(std::string_view name, std::uint32_t index, std::size_t 
     bytes.Byte(static_cast<unsigned char>(number >> shift));
   }
   bytes.Text(name.substr(run.end));
-  CustomKey key{{bytes.Load<std::uint64_t>(0), bytes.Load<std::uint64_t>(8)},
-                bytes.Load<std::uint32_t>(16) | (bytes.Cut() ? 0u : kHeldWhole),
-                index};
+  NaturalKey key{{bytes.Load<std::uint64_t>(0), bytes.Load<std::uint64_t>(8)},
+                 bytes.Load<std::uint32_t>(16) | (bytes.Cut() ? 0u : kHeldWhole),
+                 index};
   if (overflow || bytes.Zero()) key.index |= kByName;
   return key;
 }

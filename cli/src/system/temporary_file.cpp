@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cli_errors.h"
-#include "temporary_files.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "compress_program.h"
+#include "system/compress_program.h"
 
 extern char** environ;
 

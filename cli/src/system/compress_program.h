@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "temporary_files.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "cli_errors.h"
-#include "output_file.h"
-#include "temporary_files.h"
-#include "windows_text.h"
+#include "system/output_file.h"
+#include "system/temporary_files.h"
+#include "system/windows_text.h"
 
 namespace vesmarin::cli {
 namespace {

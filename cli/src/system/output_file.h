@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "temporary_files.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 

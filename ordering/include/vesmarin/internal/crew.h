@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesmarin {
+namespace vesmarin::internal {
 
 // Starts up to `count` threads running `body`, fewer when the system refuses
 // one, and joins them when it goes out of scope.
@@ -70,4 +70,4 @@ void ForEachSlice(std::size_t count, unsigned slices, const Work& work) {
   });
 }
 
-}  // namespace vesmarin
+}  // namespace vesmarin::internal

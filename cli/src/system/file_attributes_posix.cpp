@@ -1,4 +1,4 @@
-#include "file_attributes_posix.h"
+#include "system/file_attributes_posix.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-#include "temporary_files.h"
+#include "system/temporary_files.h"
 
 namespace vesmarin::cli {
 
