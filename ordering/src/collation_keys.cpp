@@ -15,7 +15,9 @@ std::uint8_t* KeyArena::Reserve(std::size_t size) {
   if (blockFree_ < size) {
     const std::size_t blockSize = std::max(size, nextBlock_);
     nextBlock_ = std::max<std::size_t>(nextBlock_, 1 << 20);
-    blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockSize));
+    // Uninitialised, as std::make_unique_for_overwrite (not in emscripten's
+    // libc++) would leave it.
+    blocks_.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[blockSize]));
     next_ = blocks_.back().get();
     blockFree_ = blockSize;
   }

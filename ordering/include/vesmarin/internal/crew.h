@@ -29,11 +29,16 @@ class Crew {
   }
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
+  ~Crew() {
+    for (std::thread& thread : threads_) thread.join();
+  }
 
   std::size_t Started() const noexcept { return threads_.size(); }
 
  private:
-  std::vector<std::jthread> threads_;
+  // Joined by hand rather than as std::jthread, which emscripten's libc++
+  // lacks.
+  std::vector<std::thread> threads_;
 };
 
 // Runs work(slice) for every slice from 0 to slices - 1 on up to `slices`

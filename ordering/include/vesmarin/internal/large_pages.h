@@ -33,7 +33,9 @@ inline void AdviseLargePages([[maybe_unused]] void* data,
 // large.
 template <class T>
 std::unique_ptr<T[]> MakeLargeArray(std::size_t count) {
-  auto array = std::make_unique_for_overwrite<T[]>(count);
+  // new T[count] leaves the elements uninitialised as
+  // std::make_unique_for_overwrite would, which emscripten's libc++ lacks.
+  auto array = std::unique_ptr<T[]>(new T[count]);
   AdviseLargePages(array.get(), count * sizeof(T));
   return array;
 }
