@@ -53,7 +53,11 @@ function start() {
   document.getElementById("Memo1").value = explanation;
   document.getElementById("Memo2").value = sort(linesOf(sampleNames), { order: "collation" }).join("\n");
   document.getElementById("Button1").addEventListener("click", customSort);
-  document.getElementById("Memo1").focus();
+  // Focus starts in the explanation, at its first line, as in the window.
+  const memo1 = document.getElementById("Memo1");
+  memo1.focus();
+  memo1.setSelectionRange(0, 0);
+  memo1.scrollTop = 0;
   performance.mark("vesmarin-lists-shown");
   document.body.dataset.ready = "true";
 }
