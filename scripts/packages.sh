@@ -45,6 +45,21 @@ VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales 
 # under Wine (scripts/test.sh windows); googletest is GoogleTest's source,
 # built for the target.
 VESMARIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64)
+# To build the ordering library on WebAssembly, the npm package and the web
+# page (js/) with Debian's emscripten, and to test them under Node.js and in
+# headless Chromium (the page's Arial is Liberation Sans) against
+# vesmarin-sort of the native build (the build packages, and
+# libbenchmark-dev for the name generator in bench/). Node.js and npm are
+# Debian's where none is installed (emscripten brings Debian's nodejs; a
+# machine may have another Node.js, whose npm comes with it).
+VESMARIN_WASM_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" libbenchmark-dev emscripten chromium
+  fonts-liberation2 locales)
+ensure_wasm_packages() {
+  local packages=("${VESMARIN_WASM_PACKAGES[@]}")
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+  ensure_packages "${packages[@]}"
+}
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

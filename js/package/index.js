@@ -180,23 +180,41 @@ export function sort(names, options = {}) {
   return sorted;
 }
 
+// Memory kept for naturalCompare, which a sort calls for every pair: its
+// failure record, result and both names, grown as names need.
+let scratch = 0;
+let scratchSize = 0;
+function scratchFor(bytes) {
+  if (bytes > scratchSize) {
+    if (scratch) core._free(scratch);
+    scratchSize = 0;
+    const size = Math.max(bytes, 1024);
+    scratch = core._malloc(size);
+    if (scratch === 0) throw new RangeError("vesmarin: out of memory");
+    scratchSize = size;
+  }
+  return scratch;
+}
+
 // -1, 0 or 1 as `a` orders before, with or after `b` in the natural order;
 // a ConvertError for a first number above 2147483647 (index 0 for `a`, 1 for
 // `b`) unless anyLength.
 export function naturalCompare(a, b, options = {}) {
-  const allocation = new Allocation();
-  try {
-    const [first, firstSize] = writeName(a, allocation);
-    const [second, secondSize] = writeName(b, allocation);
-    const result = allocation.take(4);
-    const failure = allocation.take(12);
-    const flags = flagsOf({ anyLength: options.anyLength });
-    const status = core._vesmarin_js_compare(first, firstSize, second, secondSize, flags, result, failure);
-    if (status !== 0) raise(status, failure, (k) => (k === 0 ? a : b));
-    return new Int32Array(core.HEAPU8.buffer, result, 1)[0];
-  } finally {
-    allocation.release();
+  if (typeof a !== "string" || typeof b !== "string") {
+    throw new TypeError(`vesmarin: names are strings, not ${typeof a} and ${typeof b}`);
   }
+  // UTF-8 takes at most 3 bytes for each UTF-16 code unit.
+  const failure = scratchFor(16 + 3 * (a.length + b.length));
+  const result = failure + 12;
+  const first = failure + 16;
+  const heap = core.HEAPU8;
+  const firstSize = encoder.encodeInto(a, heap.subarray(first, first + 3 * a.length)).written;
+  const second = first + firstSize;
+  const secondSize = encoder.encodeInto(b, heap.subarray(second, second + 3 * b.length)).written;
+  const flags = options.anyLength ? ANY_LENGTH : 0;
+  const status = core._vesmarin_js_compare(first, firstSize, second, secondSize, flags, result, failure);
+  if (status !== 0) raise(status, failure, (k) => (k === 0 ? a : b));
+  return core.HEAP32[result >> 2];
 }
 
 // The natural order's key of `name` (format 1 of docs/sort-key.md): keys
