@@ -126,3 +126,63 @@ export async function withChromium(extra, until) {
     rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
+
+// A DevTools session over Chromium's pipe (--remote-debugging-pipe: commands
+// on its fd 3, replies on its fd 4, each a JSON message ending in a NUL),
+// attached to the first page: send(method, params) resolves to the result.
+export async function withDevTools(url, use) {
+  const chromium = process.env.VESMARIN_CHROMIUM;
+  if (!chromium) throw new Error("chromium not found (Debian package chromium)");
+  const profile = mkdtempSync(path.join(tmpdir(), "vesmarin-chromium-"));
+  const child = spawn(chromium, chromiumArguments(profile, ["--remote-debugging-pipe", "--window-size=968,685", url]), {
+    stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  const pending = new Map();
+  let next = 1;
+  let buffer = "";
+  child.stdio[4].on("data", (chunk) => {
+    buffer += chunk.toString("utf8");
+    let end;
+    while ((end = buffer.indexOf("\0")) >= 0) {
+      const message = JSON.parse(buffer.slice(0, end));
+      buffer = buffer.slice(end + 1);
+      const waiter = pending.get(message.id);
+      if (!waiter) continue;
+      pending.delete(message.id);
+      if (message.error) waiter.reject(new Error(`${waiter.method}: ${message.error.message}`));
+      else waiter.resolve(message.result);
+    }
+  });
+  const call = (method, params = {}, sessionId = undefined) =>
+    new Promise((resolve, reject) => {
+      const id = next++;
+      pending.set(id, { resolve, reject, method });
+      child.stdio[3].write(`${JSON.stringify({ id, method, params, sessionId })}\0`);
+    });
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("chromium's DevTools session took over 90 s")), 90000);
+  });
+  try {
+    const session = async () => {
+      let page;
+      for (let tries = 0; !page && tries < 100; ++tries) {
+        const { targetInfos } = await call("Target.getTargets");
+        page = targetInfos.find((target) => target.type === "page");
+        if (!page) await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      if (!page) throw new Error("chromium opened no page");
+      const { sessionId } = await call("Target.attachToTarget", { targetId: page.targetId, flatten: true });
+      return use((method, params) => call(method, params, sessionId));
+    };
+    return await Promise.race([session(), timeout]);
+  } finally {
+    clearTimeout(timer);
+    signalGroup(child.pid, "SIGTERM");
+    await exited;
+    await groupGone(child.pid);
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  }
+}

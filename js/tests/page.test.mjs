@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import test from "node:test";
 
-import { servePage, withChromium } from "./browser.mjs";
+import { servePage, withChromium, withDevTools } from "./browser.mjs";
 import { runTool } from "./tool.mjs";
 
 const pageDir = process.env.VESMARIN_PAGE_DIR;
@@ -136,4 +136,30 @@ test("a screenshot of the page at the window's size", async (t) => {
   const png = readFileSync(file);
   assert.equal(png.subarray(1, 4).toString(), "PNG");
   assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [968, 685]);
+});
+
+test("Tab and Shift+Tab move through the controls in the window's tab order", async (t) => {
+  const server = await servePage(pageDir);
+  t.after(() => server.close());
+  const order = await withDevTools(`${server.url}/index.html`, async (send) => {
+    const evaluate = async (expression) =>
+      (await send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true })).result.value;
+    for (let tries = 0; !(await evaluate("document.body?.dataset.ready === 'true'")); ++tries) {
+      assert.ok(tries < 200, "the page never showed its lists");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    const press = async (modifiers) => {
+      const key = { key: "Tab", code: "Tab", windowsVirtualKeyCode: 9, modifiers };
+      await send("Input.dispatchKeyEvent", { type: "keyDown", ...key });
+      await send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+      return evaluate("document.activeElement.id");
+    };
+    const focused = [await evaluate("document.activeElement.id")];
+    for (let k = 0; k < 3; ++k) focused.push(await press(0));
+    const backwards = [];
+    for (let k = 0; k < 3; ++k) backwards.push(await press(8)); // Shift
+    return { focused, backwards };
+  });
+  assert.deepEqual(order.focused, ["Memo1", "Button1", "Memo2", "Memo3"]);
+  assert.deepEqual(order.backwards, ["Memo2", "Button1", "Memo1"]);
 });
