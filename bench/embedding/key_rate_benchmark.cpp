@@ -46,12 +46,12 @@ void KeyShare(benchmark::State& state, vesmarin_order* order, std::size_t count 
 }
 
 void NaturalKeys(benchmark::State& state) {
-  static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
+  static vesmarin_order* const order = vesmarin_natural_order(0, nullptr);
   KeyShare(state, order);
 }
 
 void NaturalKeysLarge(benchmark::State& state) {
-  static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
+  static vesmarin_order* const order = vesmarin_natural_order(0, nullptr);
   KeyShare(state, order, 4000000);
 }
 
