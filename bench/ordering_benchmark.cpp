@@ -33,8 +33,8 @@ struct Order {
   vesmarin::TStringListSortCompare compare;
 };
 constexpr Order kOrders[] = {{"plain", PlainCompare},
-                             {"custom", vesmarin::CustomCompare},
-                             {"default", vesmarin::DefaultCompare}};
+                             {"natural", vesmarin::CustomCompare},
+                             {"collation", vesmarin::DefaultCompare}};
 
 struct Input {
   std::string name;
@@ -55,7 +55,7 @@ std::vector<Input> MakeInputs() {
   inputs.push_back({"builtin681", {builtIn.Items().begin(), builtIn.Items().end()}});
   builtIn.Sort();  // as the window shows them before the first click
   inputs.push_back(
-      {"builtin681_in_default_order", {builtIn.Items().begin(), builtIn.Items().end()}});
+      {"builtin681_in_collation_order", {builtIn.Items().begin(), builtIn.Items().end()}});
 #else
   std::fputs("without the window's layout reader: no benchmarks on its 681 names\n", stderr);
 #endif
@@ -109,7 +109,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Input& input : inputs) {
       const auto plain = times_.find(Name(input, "plain"));
       if (plain == times_.end()) continue;
-      for (const char* order : {"custom", "default"}) {
+      for (const char* order : {"natural", "collation"}) {
         const auto run = times_.find(Name(input, order));
         if (run == times_.end()) continue;
         std::printf("  %-30s %-8s %6.2f\n", input.name.c_str(), order, run->second / plain->second);

@@ -1,4 +1,4 @@
-// The in-place custom order against its definition through SplitName, on any
+// The in-place natural order against its definition through SplitName, on any
 // three byte strings: the same results and the same errors with the same
 // messages, for CompareNames and for CustomCompare over a list; results are
 // exactly -1, 0 or 1, reversed when the operands swap, 0 for a name against

@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     overflow = true;
   }
   CheckSort(
-      names, "custom",
+      names, "natural",
       [&](bool stable) {
         return NaturalSortOrder(names, {threads, stable});
       },
@@ -231,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       threads);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   CheckSort(
-      names, "default",
+      names, "collation",
       [&](bool stable) {
         return CollationSortOrder(names, *collation, {threads, stable});
       },

@@ -1,8 +1,8 @@
-// Both sorts on the names of any text. The custom sort either raises the
+// Both sorts on the names of any text. The natural sort either raises the
 // conversion error of a name whose first number is out of range, leaving a
-// permutation of the names, or orders a permutation of the names by the custom
+// permutation of the names, or orders a permutation of the names by the natural
 // order; it raises exactly when two or more names include such a name. The
-// default sort always orders a permutation of the names by the list's
+// collation sort always orders a permutation of the names by the list's
 // collation, for a locale chosen by the input's first byte. The sorts of
 // names as views that vesmarin-sort uses give the same result, also for names
 // that hold CR or NUL.
@@ -45,7 +45,7 @@ void CheckFault(const std::string& fault, const std::string& what) {
   if (!fault.empty()) Fail(what + ": " + fault);
 }
 
-void CheckCustomSort(const std::vector<std::string>& original, std::string_view text) {
+void CheckNaturalSort(const std::vector<std::string>& original, std::string_view text) {
   std::vector<std::string> messages;  // of the names out of range
   for (const std::string& name : original) {
     const Outcome split = OutcomeOf([&] { return testing::CompareBySplit(name, name); });
@@ -58,24 +58,24 @@ void CheckCustomSort(const std::vector<std::string>& original, std::string_view 
     return 0;
   });
   const std::vector<std::string> names = Names(list);
-  CheckFault(testing::PermutationFault(names, original), "the custom sort");
+  CheckFault(testing::PermutationFault(names, original), "the natural sort");
   const bool mustFail = original.size() >= 2 && !messages.empty();
   if (sorted.failed != mustFail) {
-    Fail("custom sort of " + std::to_string(original.size()) + " names with " +
+    Fail("natural sort of " + std::to_string(original.size()) + " names with " +
          std::to_string(messages.size()) + " out of range gave " + sorted.Describe());
   }
   if (sorted.failed) {
     if (std::find(messages.begin(), messages.end(), sorted.message) == messages.end()) {
-      Fail("custom sort raised \"" + Escaped(sorted.message) + "\", of no name in the list");
+      Fail("natural sort raised \"" + Escaped(sorted.message) + "\", of no name in the list");
     }
     return;
   }
   CheckFault(testing::OrderFault(names, testing::CompareBySplit, kAllPairsLimit),
-             "the custom sort");
+             "the natural sort");
 }
 
-void CheckDefaultSort(const std::vector<std::string>& original, std::string_view text,
-                      const char* locale) {
+void CheckCollationSort(const std::vector<std::string>& original, std::string_view text,
+                        const char* locale) {
   TStringList list;
   list.SetLocale(locale);
   list.SetText(text);
@@ -92,7 +92,7 @@ void CheckDefaultSort(const std::vector<std::string>& original, std::string_view
                    return result;
                  },
                  kAllPairsLimit),
-             std::string("the default sort in locale \"") + locale + "\"");
+             std::string("the collation sort in locale \"") + locale + "\"");
 }
 
 // The sorts of names as views against the list's own, on names cut at LF
@@ -107,21 +107,21 @@ void CheckViewSorts(std::string_view text, const char* locale) {
     begin = end + 1;
   }
   const std::unique_ptr<Collation> collation = MakeCollation(locale, false);
-  for (const bool custom : {true, false}) {
+  for (const bool natural : {true, false}) {
     TStringList plain;
     plain.SetLocale(locale);
     for (const std::string_view name : names) plain.Add(std::string(name));
     std::vector<std::uint32_t> order;
     const Outcome viewOutcome = OutcomeOf([&] {
-      order = custom ? NaturalSortOrder(names, {1, false})
-                     : CollationSortOrder(names, *collation, {1, false});
+      order = natural ? NaturalSortOrder(names, {1, false})
+                      : CollationSortOrder(names, *collation, {1, false});
       return 0;
     });
     const Outcome plainOutcome = OutcomeOf([&] {
-      custom ? plain.CustomSort(CustomCompare) : plain.Sort();
+      natural ? plain.CustomSort(CustomCompare) : plain.Sort();
       return 0;
     });
-    const char* which = custom ? "custom" : "default";
+    const char* which = natural ? "natural" : "collation";
     if (viewOutcome != plainOutcome) {
       Fail(std::string("view ") + which + " sort gave " + viewOutcome.Describe() + ", the list's " +
            plainOutcome.Describe());
@@ -151,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vesmarin::TStringList source;
   source.SetText(text);
   const std::vector<std::string> original = Names(source);
-  CheckCustomSort(original, text);
-  CheckDefaultSort(original, text, locale);
+  CheckNaturalSort(original, text);
+  CheckCollationSort(original, text, locale);
   CheckViewSorts(text, locale);
   return 0;
 }

@@ -1,7 +1,7 @@
 -- Vesmarin's orders of file names as bytea sort keys.
 \echo Use "CREATE EXTENSION vesmarin" to load this file. \quit
 
--- The custom order's key, format 1: ORDER BY vesmarin_key(name), id gives
+-- The natural order's key, format 1: ORDER BY vesmarin_key(name), id gives
 -- vesmarin-sort --stable --any-length's order.
 CREATE FUNCTION vesmarin_key(name text) RETURNS bytea
   AS 'MODULE_PATHNAME', 'vesmarin_pg_key'
@@ -22,7 +22,7 @@ CREATE FUNCTION vesmarin_number_fits(name text) RETURNS boolean
   AS 'MODULE_PATHNAME', 'vesmarin_pg_number_fits'
   LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
--- -1, 0 or 1 in the custom order.
+-- -1, 0 or 1 in the natural order.
 CREATE FUNCTION vesmarin_compare(a text, b text) RETURNS integer
   AS 'MODULE_PATHNAME', 'vesmarin_pg_compare'
   LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;

@@ -5,7 +5,7 @@
  *   SELECT name FROM files ORDER BY vesmarin_key(name), id LIMIT 50;
  *
  * bytea compares byte by byte, a shorter value first on a common start, so
- * that the keys rank as the names. The custom order's keys (format 1) are the
+ * that the keys rank as the names. The natural order's keys (format 1) are the
  * same in every release; a collation key holds for the ICU version that
  * vesmarin_collation_version() names. Every call works on its own arguments
  * and the backend's own orders: the functions are IMMUTABLE, STRICT and
@@ -31,7 +31,7 @@ PG_FUNCTION_INFO_V1(vesmarin_pg_version);
 
 /* The backend's orders, opened on first use and kept: a backend runs one
  * query step at a time, so one object each serves it. */
-static vesmarin_order* custom_order;
+static vesmarin_order* natural_order;
 static vesmarin_order* strict_order;
 static vesmarin_order* collation_order;
 static char collation_locale[128];
@@ -44,11 +44,11 @@ static void fail(const vesmarin_error* error) {
            errmsg("vesmarin: %s", error->message)));
 }
 
-static vesmarin_order* custom(unsigned flags) {
-  vesmarin_order** kept = flags != 0 ? &strict_order : &custom_order;
+static vesmarin_order* natural(unsigned flags) {
+  vesmarin_order** kept = flags != 0 ? &strict_order : &natural_order;
   if (*kept == NULL) {
     vesmarin_error error;
-    *kept = vesmarin_custom_order(flags, &error);
+    *kept = vesmarin_natural_order(flags, &error);
     if (*kept == NULL) fail(&error);
   }
   return *kept;
@@ -100,10 +100,10 @@ static bytea* key_of(const vesmarin_order* order, const char* name, size_t lengt
   return key;
 }
 
-/* vesmarin_key(name text) bytea: the custom order's key, format 1. */
+/* vesmarin_key(name text) bytea: the natural order's key, format 1. */
 Datum vesmarin_pg_key(PG_FUNCTION_ARGS) {
   const text* name = PG_GETARG_TEXT_PP(0);
-  PG_RETURN_BYTEA_P(key_of(custom(0), VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name)));
+  PG_RETURN_BYTEA_P(key_of(natural(0), VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name)));
 }
 
 /* vesmarin_collation_key(name text[, locale text]) bytea: the collation's key,
@@ -124,19 +124,19 @@ Datum vesmarin_pg_number_fits(PG_FUNCTION_ARGS) {
   const text* name = PG_GETARG_TEXT_PP(0);
   size_t key_length;
   vesmarin_error error;
-  const int status = vesmarin_key(custom(VESMARIN_STRICT), VARDATA_ANY(name),
+  const int status = vesmarin_key(natural(VESMARIN_STRICT), VARDATA_ANY(name),
                                   VARSIZE_ANY_EXHDR(name), NULL, 0, &key_length, &error);
   if (status != VESMARIN_OK && status != VESMARIN_ERROR_NUMBER) fail(&error);
   PG_RETURN_BOOL(status == VESMARIN_OK);
 }
 
-/* vesmarin_compare(a text, b text) integer: -1, 0 or 1 in the custom order. */
+/* vesmarin_compare(a text, b text) integer: -1, 0 or 1 in the natural order. */
 Datum vesmarin_pg_compare(PG_FUNCTION_ARGS) {
   const text* a = PG_GETARG_TEXT_PP(0);
   const text* b = PG_GETARG_TEXT_PP(1);
   int result = 0;
   vesmarin_error error;
-  if (vesmarin_compare(custom(0), VARDATA_ANY(a), VARSIZE_ANY_EXHDR(a), VARDATA_ANY(b),
+  if (vesmarin_compare(natural(0), VARDATA_ANY(a), VARSIZE_ANY_EXHDR(a), VARDATA_ANY(b),
                        VARSIZE_ANY_EXHDR(b), &result, &error) != VESMARIN_OK) {
     fail(&error);
   }

@@ -4,11 +4,11 @@
  *   SELECT name FROM files ORDER BY name COLLATE vesmarin_natural, rowid;
  *
  * Collations:
- *   vesmarin_natural  the custom order (first number by its value)
+ *   vesmarin_natural  the natural order (first number by its value)
  *   vesmarin_root     the root collation, letter case ignored
  *   any name given to vesmarin_load_collation(locale, name)
  * Functions (deterministic, usable in indexes):
- *   vesmarin_key(name)                  the custom order's key, BLOB, format 1
+ *   vesmarin_key(name)                  the natural order's key, BLOB, format 1
  *   vesmarin_collation_key(name[, loc]) the collation's key, BLOB (root if no loc)
  *   vesmarin_number_fits(name)          1, or 0 when the first number is above
  *                                       2147483647 (the strict rule)
@@ -44,10 +44,10 @@ static int collate(void* order, int a_length, const void* a, int b_length, const
   return result;
 }
 
-/* vesmarin_natural: the custom order's comparison that never fails. */
-static int collate_custom(void* unused, int a_length, const void* a, int b_length, const void* b) {
+/* vesmarin_natural: the natural order's comparison that never fails. */
+static int collate_natural(void* unused, int a_length, const void* a, int b_length, const void* b) {
   (void)unused;
-  return vesmarin_compare_custom(a, (size_t)a_length, b, (size_t)b_length);
+  return vesmarin_compare_natural(a, (size_t)a_length, b, (size_t)b_length);
 }
 
 static void free_order(void* order) {
@@ -92,7 +92,7 @@ static void key_result(sqlite3_context* context, const vesmarin_order* order,
   sqlite3_result_blob(context, key, (int)key_length, sqlite3_free);
 }
 
-static void custom_key(sqlite3_context* context, int argc, sqlite3_value** argv) {
+static void natural_key(sqlite3_context* context, int argc, sqlite3_value** argv) {
   (void)argc;
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
   key_result(context, sqlite3_user_data(context), argv[0]);
@@ -197,14 +197,14 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
   static const struct {
     const char* name;
     int arguments; /* -1: a collation */
-    int order;     /* 0 custom, 1 custom and strict, 2 root collation, 3 none
-                      (a collation without one: vesmarin_compare_custom) */
+    int order;     /* 0 natural, 1 natural and strict, 2 root collation, 3 none
+                      (a collation without one: vesmarin_compare_natural) */
     void (*function)(sqlite3_context*, int, sqlite3_value**);
     int flags;
   } entries[] = {
       {"vesmarin_natural", -1, 3, NULL, 0},
       {"vesmarin_root", -1, 2, NULL, 0},
-      {"vesmarin_key", 1, 0, custom_key, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
+      {"vesmarin_key", 1, 0, natural_key, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
       {"vesmarin_number_fits", 1, 1, number_fits, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
       {"vesmarin_collation_key", 1, 2, collation_key, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
       {"vesmarin_collation_key", 2, 3, collation_key, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS},
@@ -220,10 +220,10 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
     vesmarin_order* order = NULL;
     switch (entries[k].order) {
       case 0:
-        order = vesmarin_custom_order(0, &error);
+        order = vesmarin_natural_order(0, &error);
         break;
       case 1:
-        order = vesmarin_custom_order(VESMARIN_STRICT, &error);
+        order = vesmarin_natural_order(VESMARIN_STRICT, &error);
         break;
       case 2:
         order = vesmarin_collation_order("", 0, &error);
@@ -237,8 +237,8 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
     }
     int status;
     if (entries[k].arguments < 0 && order == NULL) {
-      status =
-          sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, NULL, collate_custom, NULL);
+      status = sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, NULL, collate_natural,
+                                           NULL);
     } else if (entries[k].arguments < 0) {
       status =
           sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, order, collate, free_order);

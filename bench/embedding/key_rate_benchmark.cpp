@@ -1,7 +1,7 @@
 // Sort keys made through the C interface (libvesmarin), names a second, on
 // 1 to 15 threads: each thread keys its own share of the names into a buffer
 // of its own, as a loader filling a key column would. The list holds 10^6
-// realistic names (64 MiB with their strings) for the custom order, whose
+// realistic names (64 MiB with their strings) for the natural order, whose
 // shares fit a core's caches from 8 threads on, and 4 x 10^6 (NaturalKeysLarge),
 // whose shares never do.
 //   build/default/bench/key_rate_benchmark
@@ -46,12 +46,12 @@ void KeyShare(benchmark::State& state, vesmarin_order* order, std::size_t count 
 }
 
 void NaturalKeys(benchmark::State& state) {
-  static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
+  static vesmarin_order* const order = vesmarin_natural_order(0, nullptr);
   KeyShare(state, order);
 }
 
 void NaturalKeysLarge(benchmark::State& state) {
-  static vesmarin_order* const order = vesmarin_custom_order(0, nullptr);
+  static vesmarin_order* const order = vesmarin_natural_order(0, nullptr);
   KeyShare(state, order, 4000000);
 }
 

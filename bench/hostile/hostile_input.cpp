@@ -63,11 +63,11 @@ void FillAndSortBoth(const std::string& text) {
   TStringList list;
   Time("fill from text", [&] { list.SetText(text); });
   std::printf("%-28s %12d names\n", "", list.Count());
-  TimeSort("custom sort", list, vesmarin::CustomCompare);
+  TimeSort("natural sort", list, vesmarin::CustomCompare);
   std::size_t bytes = 0;
   Time("join to text", [&] { bytes = list.Text().size(); });
   list.SetText(text);
-  TimeSort("default sort", list, vesmarin::DefaultCompare);
+  TimeSort("collation sort", list, vesmarin::DefaultCompare);
   std::printf("%-28s %12zu bytes joined\n", "", bytes);
 }
 
@@ -117,7 +117,7 @@ void Digits(int count) {
   list.SetText("A1.gif\n" + name + "\nA2.gif\n");
   CountingCompare counted(vesmarin::CustomCompare);
   Time(
-      "custom sort to the error",
+      "natural sort to the error",
       [&] {
         try {
           list.CustomSort(counted.Function());
@@ -192,7 +192,7 @@ void Adversary(int count) {
   std::shuffle(ranks.begin(), ranks.end(), std::mt19937(4));
   TStringList list;
   for (const int rank : ranks) list.Add(AdversaryName(rank));
-  TimeSort("custom sort, shuffled", list, vesmarin::CustomCompare);
+  TimeSort("natural sort, shuffled", list, vesmarin::CustomCompare);
 }
 
 // The input text of a case, for other programs (vesmarin-sort) to read.

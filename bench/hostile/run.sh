@@ -42,7 +42,7 @@ for hostile in "names 1000000" "long-name 10485760" "digits 1000000" "blank-line
     "every-byte 100000" "adversary 32000"; do
   # shellcheck disable=SC2086 # the case and its size are two words
   "$program" --print $hostile >"$input"
-  for order in custom default; do
+  for order in natural collation; do
     report=$(mktemp)
     status=0
     LC_ALL=en_US.UTF-8 /usr/bin/time -f '%e s wall, %M KB peak resident' -o "$report" \

@@ -12,7 +12,7 @@
 
 namespace vesmarin::cli {
 
-// The lines of all `names`, each its key in lower-case hex (the custom
+// The lines of all `names`, each its key in lower-case hex (the natural
 // order's format 1, or `collation`'s key when not null), a TAB, the name and
 // `lineEnd`. Under NumberLimit::kInt32 a first number above 2147483647 is
 // the ENameConvertError of that name's position, thrown before anything is

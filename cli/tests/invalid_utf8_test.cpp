@@ -22,7 +22,7 @@ using vesmarin::testing::PrintTo;
 const std::string kTool = VESMARIN_SORT_PATH;
 
 // Each name is invalid UTF-8 in its own way; none ties with another in the
-// custom order.
+// natural order.
 const std::vector<std::string> kNames{
     "caf\xe9",      // Latin-1 é
     "CAF\xc3\xa9",  // valid UTF-8 é, for contrast
@@ -56,9 +56,9 @@ std::vector<std::string> SplitLines(const std::string& out, const std::string& l
   return lines;
 }
 
-// The custom order by its rules: ASCII a-z fold, every other byte ranks by
+// The natural order by its rules: ASCII a-z fold, every other byte ranks by
 // its unsigned value, a prefix that is a leading part of another orders first.
-TEST(InvalidUtf8Test, CustomOrderRanksTheBytesAsTheyStand) {
+TEST(InvalidUtf8Test, NaturalOrderRanksTheBytesAsTheyStand) {
   const ToolRun run = RunTool(kTool, {}, Lines(kNames, "\r\n"), {"LC_ALL=en_US.UTF-8"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
@@ -84,11 +84,11 @@ struct LocaleCase {
 constexpr const char* kLocaleFromEnvironment =
     "the collation's locale on Windows is the user's setting, not LC_ALL";
 
-class InvalidUtf8DefaultOrderTest : public ::testing::TestWithParam<LocaleCase> {};
+class InvalidUtf8CollationOrderTest : public ::testing::TestWithParam<LocaleCase> {};
 
-// The default order keeps every byte and agrees with the library's default
-// sort of the same names, also when the locale's own name is not UTF-8.
-TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
+// The collation order keeps every byte and agrees with the library's
+// collation sort of the same names, also when the locale's own name is not UTF-8.
+TEST_P(InvalidUtf8CollationOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
   const LocaleCase& c = GetParam();
 #ifdef _WIN32
   if (c.notOnWindows != nullptr) GTEST_SKIP() << c.notOnWindows;
@@ -108,7 +108,7 @@ TEST_P(InvalidUtf8DefaultOrderTest, KeepsEveryByteAndSortsAsTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Locales, InvalidUtf8DefaultOrderTest,
+    Locales, InvalidUtf8CollationOrderTest,
     ::testing::Values(
         LocaleCase{"English", {}, "LC_ALL=en_US.UTF-8", "en_US", kLocaleFromEnvironment},
         LocaleCase{"Swedish", {}, "LC_ALL=sv_SE.UTF-8", "sv_SE", kLocaleFromEnvironment},

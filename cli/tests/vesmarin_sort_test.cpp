@@ -115,32 +115,33 @@ TEST_P(VesmarinSortTest, WritesTheNamesInOrderOrFails) {
   }
 }
 
+// "custom" and "default" are the orders' names of release 1.0, kept.
 const ToolCase kOrders[] = {
-    {.label = "CustomIsTheDefault",
+    {.label = "NaturalWithoutAnOrderOption",
      .arguments = {},
      .input = "A10.gif\nA2.gif\nA100A.gif\nA11.gif\na1.gif\n",
      .out = "a1.gif\nA2.gif\nA10.gif\nA11.gif\nA100A.gif\n"},
-    {.label = "CustomWithCrLf",
+    {.label = "NaturalNamedCustomWithCrLf",
      .arguments = {"--crlf", "--order", "custom"},
      .input = "A10.gif\nA2.gif\n",
      .out = "A2.gif\r\nA10.gif\r\n"},
-    {.label = "CustomTiesEndAsTheSortStepsPutThem",
+    {.label = "NaturalTiesEndAsTheSortStepsPutThem",
      .arguments = {"--order=custom"},
      .input = "A1.gif\r\nA01.gif\r\na001.gif\r\nA1.GIF\r\n",
      .out = "a001.gif\nA1.GIF\nA1.gif\nA01.gif\n"},
-    {.label = "CustomOnlyTheFirstNumberCounts",
+    {.label = "NaturalOnlyTheFirstNumberCounts",
      .arguments = {},
      .input = "A1B9\nA1B10\nA1.9\nA1.10\n",
      .out = "A1.10\nA1.9\nA1B10\nA1B9\n"},
-    {.label = "DefaultIgnoresCaseAndReadsDigitsAsText",
+    {.label = "CollationNamedDefaultIgnoresCaseAndReadsDigitsAsText",
      .arguments = {"--order", "default"},
      .input = "b\nA\nc\na2\na10\n",
      .out = "A\na10\na2\nb\nc\n"},
-    {.label = "DefaultTiesEndAsTheSortStepsPutThem",
+    {.label = "CollationTiesEndAsTheSortStepsPutThem",
      .arguments = {"--order=default", "--crlf"},
      .input = "A1.gif\na1.gif",
      .out = "a1.gif\r\nA1.gif\r\n"},
-    {.label = "DefaultUsesTheUsersLocale",
+    {.label = "CollationUsesTheUsersLocale",
      .arguments = {"--order=default"},
      .input = "zebra\n\xc3\xb6l\nost\n",
      .out = "ost\nzebra\n\xc3\xb6l\n",
@@ -155,7 +156,7 @@ const ToolCase kOrders[] = {
      .arguments = {"--stable"},
      .input = "A1.gif\nA01.gif\na001.gif\nA1.GIF\nA0.gif\n",
      .out = "A0.gif\nA1.gif\nA01.gif\na001.gif\nA1.GIF\n"},
-    {.label = "StableShortOptionInTheDefaultOrder",
+    {.label = "StableShortOptionInTheCollationOrder",
      .arguments = {"-s", "--order=default"},
      .input = "b\nA1.gif\na1.gif\nA1.GIF\n",
      .out = "A1.gif\na1.gif\nA1.GIF\nb\n"},
@@ -240,7 +241,7 @@ const ToolCase kErrors[] = {
      .out = "",
      .exitCode = 1,
      .err = "vesmarin-sort: -:2: '12345678901234567890' is not a valid integer value\n"},
-    {.label = "DefaultOrderHasNoNumbers",
+    {.label = "CollationOrderHasNoNumbers",
      .arguments = {"--order", "default"},
      .input = "b\nA99999999999\n",
      .out = "A99999999999\nb\n"},
@@ -631,18 +632,18 @@ TEST(VesmarinSortLargeTest, LongListsComeOutAsTheSequentialSortLeavesThem) {
   const std::vector<std::string> names =
       vesmarin::testing::GenerateNames(60000, 2024, vesmarin::testing::NameMix{0.1, 0.5});
   const std::string text = vesmarin::testing::JoinLines(names);
-  for (const bool custom : {true, false}) {
+  for (const bool natural : {true, false}) {
     TStringList list;
     list.SetLocale("en_US");
     list.SetText(text);
-    custom ? list.CustomSort(CustomCompare) : list.Sort();
+    natural ? list.CustomSort(CustomCompare) : list.Sort();
     // On Windows the user's locale is a setting of the system: it is named.
     const ToolRun run = RunTool(
-        kTool, {"--crlf", "--locale=en_US", custom ? "--order=natural" : "--order=collation"}, text,
-        {"LC_ALL=en_US.UTF-8"});
+        kTool, {"--crlf", "--locale=en_US", natural ? "--order=natural" : "--order=collation"},
+        text, {"LC_ALL=en_US.UTF-8"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
+    EXPECT_TRUE(run.out == list.Text()) << (natural ? "natural" : "collation") << " order differs";
   }
 }
 
@@ -660,13 +661,14 @@ TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
       vesmarin::testing::GenerateNames(200000, 31, vesmarin::testing::NameMix{0.1, 0.3});
   const TempDir dir;
   const std::string path = dir.Write("names.txt", vesmarin::testing::JoinLines(names));
-  for (const bool custom : {true, false}) {
+  for (const bool natural : {true, false}) {
     TStringList list;
     list.SetLocale("en_US");
     for (const std::string& name : names) list.Add(name);
-    custom ? list.CustomSort(CustomCompare) : list.Sort();
+    natural ? list.CustomSort(CustomCompare) : list.Sort();
     const std::string command = "ulimit -s 1000000 && ulimit -v 2500000 && exec '" + kTool +
-                                "' --crlf " + (custom ? "" : "--order=default ") + "'" + path + "'";
+                                "' --crlf " + (natural ? "" : "--order=default ") + "'" + path +
+                                "'";
     const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=en_US.UTF-8"});
     if (run.exitCode == 2) {
       EXPECT_EQ(run.err, "vesmarin-sort: out of memory\n");
@@ -674,7 +676,8 @@ TEST(VesmarinSortLimitsTest, ThreadsThatCannotStartLeaveTheWorkToOthers) {
     } else {
       EXPECT_EQ(run.exitCode, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(run.out == list.Text()) << (custom ? "custom" : "default") << " order differs";
+      EXPECT_TRUE(run.out == list.Text())
+          << (natural ? "natural" : "collation") << " order differs";
     }
   }
 #endif

@@ -1,4 +1,4 @@
-// The byte rules of the custom order, written once for the in-place
+// The byte rules of the natural order, written once for the in-place
 // comparison and for the sort keys: which bytes are digits, how a byte is
 // upper-cased, how upper-cased texts compare, and where a first number lies
 // and when it is too large. Eight bytes are handled at a time where a long

@@ -1,4 +1,4 @@
-// Sort keys of the default order: a collation's key for each name, kept in
+// Sort keys of the collation order: a collation's key for each name, kept in
 // large blocks, with its first 8 bytes in a word.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The in-place walk of the custom order, for the sort keys' slow path.
+// The in-place walk of the natural order, for the sort keys' slow path.
 #pragma once
 
 #include <cstddef>

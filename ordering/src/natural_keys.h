@@ -1,4 +1,4 @@
-// Sort keys of the custom order: the first bytes of a name's pieces packed
+// Sort keys of the natural order: the first bytes of a name's pieces packed
 // into words, so that most comparisons are one or two word comparisons. Where
 // the words cannot decide, the names themselves are compared.
 #pragma once
@@ -27,7 +27,7 @@ struct Packed {
 // those bytes highest first (none for 0), and the upper-cased suffix, zeros
 // after its end; of that string, bytes 0-15 in `head`, 16-18 in `tail`
 // (byte 16 highest) and, as tail's lowest byte, kHeldWhole when the string
-// ends before byte 19. Byte order over the whole string is the custom
+// ends before byte 19. Byte order over the whole string is the natural
 // order: a prefix that is a leading part of another meets the other's byte,
 // never zero, with its zero byte; a number of more bytes is larger; a suffix
 // that is a leading part of another meets it with a zero after its end. So

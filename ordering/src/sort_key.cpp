@@ -1,4 +1,4 @@
-// The custom order's key, format 1 (docs/sort-key.md):
+// The natural order's key, format 1 (docs/sort-key.md):
 //   text(prefix) 00 | count | digits | text(suffix)
 // text() upper-cases a-z and escapes the bytes the key gives a meaning to:
 // 00 as 01 01, 01 as 01 02, FE as FE FE, FF as FE FF, every other byte as it

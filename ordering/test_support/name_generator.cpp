@@ -55,7 +55,7 @@ class Generator : public RandomChoice {
     return name + std::string(Pick(kExtensions));
   }
 
-  // Another spelling of `name` that ties with it in the custom order: letters
+  // Another spelling of `name` that ties with it in the natural order: letters
   // in other case, or the first number with more leading zeros.
   std::string Variant(std::string name) {
     if (Chance(0.5)) {

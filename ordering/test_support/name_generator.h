@@ -1,5 +1,5 @@
 // Generated file names for tests and benchmarks: realistic, reproducible from
-// a seed, with many names that tie in the custom or the default order.
+// a seed, with many names that tie in the natural or the collation order.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct NameMix {
   // Share of names (0-1) with a byte above 0x7F (UTF-8 letters).
   double nonAscii = 0.05;
   // Share of names that repeat an earlier name with another letter case or
-  // other leading zeros, so that they tie in the custom order.
+  // other leading zeros, so that they tie in the natural order.
   double variants = 0.15;
 };
 

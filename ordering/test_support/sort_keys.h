@@ -1,5 +1,5 @@
 // A collation's sort keys as tests look at them: made whole, and compared as
-// the keyed default sort compares them.
+// the keyed collation sort compares them.
 #pragma once
 
 #include <algorithm>

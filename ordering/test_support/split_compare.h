@@ -1,4 +1,4 @@
-// The custom order by its definition: split both names with SplitName and
+// The natural order by its definition: split both names with SplitName and
 // compare the pieces. The reference against which the in-place comparison is
 // checked.
 #pragma once

@@ -87,9 +87,9 @@ TEST(AllocationFailureTest, KeySortGoesOnWithoutTheThread) {
     }
     if (stable) {
       std::vector<std::uint32_t> once = NaturalSortOrder(views, {1, true});
-      EXPECT_EQ(order, once) << "stable custom order";
+      EXPECT_EQ(order, once) << "stable natural order";
     } else {
-      EXPECT_EQ(InOrder(names, order), testing::Names(list)) << "custom order";
+      EXPECT_EQ(InOrder(names, order), testing::Names(list)) << "natural order";
     }
 
     testing::Fill(list, names);

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::LabelName{});
 
 // Names of a few Latin-1 and Hebrew bytes, unmappable ones and case twins
-// among them, on several threads: the default sort's keys give the order of
+// among them, on several threads: the collation sort's keys give the order of
 // the list's quicksort with Compare, and a stable sort's order.
 TEST(CodeSetSortTest, KeysGiveTheOrderOfCompare) {
   const char* const pieces[] = {"a", "A", "\xe0", "\xbf", "\xe9", "\xc9", "b", "1", "\xa1", " "};

@@ -1,4 +1,4 @@
-// The default collation as any sound case-insensitive collation gives it, on
+// The collation order as any sound case-insensitive collation gives it, on
 // every platform: letter case ties, accented letters sort beside their base
 // letters, every name has one place in a total order, the sort keys rank as
 // the comparison does, and bytes that are not UTF-8 read as U+FFFD.
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xc3\xa9"
                  "clair",
                  "d", 1},
-        // Characters, digit by digit: the default order puts A100A before A11.
+        // Characters, digit by digit: the collation order puts A100A before A11.
         PairCase{"DigitByDigit", "A100A.gif", "A11.gif", -1},
         PairCase{"Dictionary", "abc", "ABD", -1}, PairCase{"EmptyFirst", "", "a", -1},
         // Characters beyond U+FFFF, a surrogate pair in UTF-16, are read whole.

@@ -36,7 +36,7 @@ using vesmarin::testing::Names;
 using vesmarin::testing::PrintTo;
 using vesmarin::testing::ThrowsWithMessage;
 
-TEST(HugeListTest, MillionNamesSortIntoTheCustomOrder) {
+TEST(HugeListTest, MillionNamesSortIntoTheNaturalOrder) {
   const std::vector<std::string> names = testing::GenerateNames(1'000'000, 5);
   const std::string text = testing::JoinLines(names, "\r\n");
   TStringList list;
@@ -47,7 +47,7 @@ TEST(HugeListTest, MillionNamesSortIntoTheCustomOrder) {
   EXPECT_EQ(list.Text().size(), text.size());
 }
 
-TEST(HugeListTest, MillionNamesSortIntoTheDefaultOrder) {
+TEST(HugeListTest, MillionNamesSortIntoTheCollationOrder) {
   const std::vector<std::string> names = testing::GenerateNames(1'000'000, 6);
   TStringList list;
   list.SetLocale("en_US");
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each byte value 1-255 but CR and LF as a one-byte name: digits first by
 // value (their prefix is empty), then the others by their byte with a-z folded
-// onto A-Z, bytes above 0x7F after all ASCII; the default sort loses none.
+// onto A-Z, bytes above 0x7F after all ASCII; the collation sort loses none.
 TEST(EveryByteTest, OneByteNamesRankByFoldedByte) {
   std::string text;
   std::vector<std::string> names;
@@ -206,12 +206,12 @@ TEST_P(BlankLinesTest, HundredThousandEmptyNamesStayAndOrderFirst) {
   std::string text = "b2\r\n";
   for (int i = 0; i < blanks / c.namesPerEnd; ++i) text += c.lineEnd;
   text += "a1\nA\n";
-  for (const bool custom : {true, false}) {
+  for (const bool natural : {true, false}) {
     TStringList list;
     list.SetLocale("en_US");
     list.SetText(text);
     ASSERT_EQ(list.Count(), blanks + 3);
-    if (custom) {
+    if (natural) {
       list.CustomSort(CustomCompare);
     } else {
       list.Sort();

@@ -108,14 +108,14 @@ TEST(NameRanksTest, RanksCompareAsTheNames) {
   const std::vector<std::string_view> views = Views(names);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
   const NameSortSettings settings{4, false, NumberLimit::kInt32};
-  const std::vector<std::uint32_t> custom = NaturalRanks(views, settings);
+  const std::vector<std::uint32_t> natural = NaturalRanks(views, settings);
   const std::vector<std::uint32_t> collated = CollationRanks(views, *collation, settings);
-  ASSERT_EQ(custom.size(), names.size());
+  ASSERT_EQ(natural.size(), names.size());
   ASSERT_EQ(collated.size(), names.size());
-  EXPECT_EQ(*std::min_element(custom.begin(), custom.end()), 0u);
+  EXPECT_EQ(*std::min_element(natural.begin(), natural.end()), 0u);
   for (std::size_t a = 0; a < names.size(); a += 7) {
     for (std::size_t b = 0; b < names.size(); ++b) {
-      ASSERT_EQ(Sign(static_cast<long long>(custom[a]) - custom[b]),
+      ASSERT_EQ(Sign(static_cast<long long>(natural[a]) - natural[b]),
                 CompareNames(names[a], names[b]))
           << names[a] << " / " << names[b];
       ASSERT_EQ(Sign(static_cast<long long>(collated[a]) - collated[b]),
@@ -124,7 +124,7 @@ TEST(NameRanksTest, RanksCompareAsTheNames) {
     }
   }
   // Ranks leave no gaps.
-  std::vector<std::uint32_t> sorted = custom;
+  std::vector<std::uint32_t> sorted = natural;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   EXPECT_EQ(sorted.back() + 1, sorted.size());

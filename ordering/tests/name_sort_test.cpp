@@ -251,14 +251,14 @@ Names ListSorted(const SortCase& c, const Names& names, const char* locale) {
   return testing::Names(list);
 }
 
-TEST_P(NameSortTest, CustomOrderIsTheListsOrder) {
+TEST_P(NameSortTest, NaturalOrderIsTheListsOrder) {
   const SortCase& c = GetParam();
   const Names names = c.shape->make(c.count);
   const std::vector<std::uint32_t> order = NaturalSortOrder(Views(names), {c.threads, false});
   EXPECT_EQ(InOrder(names, order), ListSorted(c, names, nullptr));
 }
 
-TEST_P(NameSortTest, DefaultOrderIsTheListsOrder) {
+TEST_P(NameSortTest, CollationOrderIsTheListsOrder) {
   const SortCase& c = GetParam();
   const Names names = c.shape->make(c.count);
   const std::unique_ptr<Collation> collation = MakeCollation("en_US", false);
@@ -295,7 +295,7 @@ struct LocaleCase {
 
 class LocaleSortTest : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleSortTest, DefaultOrderIsTheListsOrder) {
+TEST_P(LocaleSortTest, CollationOrderIsTheListsOrder) {
   const LocaleCase& c = GetParam();
   const Names names = WithIllFormed(30000, 7);
   TStringList list;
@@ -367,13 +367,13 @@ TEST(NameSortTrickyTest, TrickyNamesRankAsTheirComparisonsRankThem) {
       Fill(list, names);
       list.CustomSort(CustomCompare);
       ASSERT_EQ(InOrder(names, NaturalSortOrder(Views(names), {1, false})), testing::Names(list))
-          << "custom order, round " << round;
+          << "natural order, round " << round;
       Fill(list, names);
       list.SetLocale("en_US");
       list.Sort();
       ASSERT_EQ(InOrder(names, CollationSortOrder(Views(names), *collation, {1, false})),
                 testing::Names(list))
-          << "default order, round " << round;
+          << "collation order, round " << round;
     }
   }
 }
@@ -420,11 +420,11 @@ Names Marked(std::size_t count, std::initializer_list<std::size_t> marked) {
   return names;
 }
 
-class DefaultSortWithoutKeysTest : public ::testing::TestWithParam<KeylessCase> {};
+class CollationSortWithoutKeysTest : public ::testing::TestWithParam<KeylessCase> {};
 
 // Where a name has no key, the order or the error is the list's own sort's,
 // its comparisons' failures included, with keys made on several threads.
-TEST_P(DefaultSortWithoutKeysTest, IsTheListsSortWithCompare) {
+TEST_P(CollationSortWithoutKeysTest, IsTheListsSortWithCompare) {
   const Names& names = GetParam().names;
   TStringList list;
   Fill(list, names);
@@ -448,7 +448,7 @@ TEST_P(DefaultSortWithoutKeysTest, IsTheListsSortWithCompare) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, DefaultSortWithoutKeysTest,
+INSTANTIATE_TEST_SUITE_P(Lists, CollationSortWithoutKeysTest,
                          ::testing::Values(
                              // Never the pivot: the failed comparisons leave "b!" first.
                              KeylessCase{"FailsBesideThePivot", {"c", "a", "b!"}},

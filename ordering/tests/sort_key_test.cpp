@@ -1,4 +1,4 @@
-// The sort keys: the custom order's format-1 bytes pinned on a table worked
+// The sort keys: the natural order's format-1 bytes pinned on a table worked
 // out by hand from docs/sort-key.md, and, for both orders, key order equal to
 // the comparison over the fuzz corpus, the generated name shapes and the
 // window's sample names.
@@ -96,7 +96,7 @@ const PinnedKey kPinned[] = {
     {"a00" + Repeat("5", 300) + "z", "41 00 F1 01 2C " + Repeat("55 ", 150) + "5A"},
 };
 
-TEST(CustomSortKeyTest, FormatOneBytes) {
+TEST(NaturalSortKeyTest, FormatOneBytes) {
   for (const PinnedKey& pinned : kPinned) {
     EXPECT_EQ(Hex(NaturalSortKey(pinned.name)), pinned.hex) << Escaped(pinned.name);
   }
@@ -104,7 +104,7 @@ TEST(CustomSortKeyTest, FormatOneBytes) {
 
 // Neighbours that differ in one of the pieces or in an escaped byte, each
 // pair in both directions.
-TEST(CustomSortKeyTest, NeighboursRankAsTheComparison) {
+TEST(NaturalSortKeyTest, NeighboursRankAsTheComparison) {
   for (const PinnedKey& a : kPinned) {
     for (const PinnedKey& b : kPinned) {
       EXPECT_EQ(CompareKeyBytes(NaturalSortKey(a.name), NaturalSortKey(b.name)),
@@ -114,7 +114,7 @@ TEST(CustomSortKeyTest, NeighboursRankAsTheComparison) {
   }
 }
 
-TEST(CustomSortKeyTest, WritesOnlyWhatFits) {
+TEST(NaturalSortKeyTest, WritesOnlyWhatFits) {
   static constexpr char kName[] =
       "Img\0\xff"
       "0042.JPG";
@@ -134,7 +134,7 @@ TEST(CustomSortKeyTest, WritesOnlyWhatFits) {
   }
 }
 
-TEST(CustomSortKeyTest, StrictNumberCheckIsApart) {
+TEST(NaturalSortKeyTest, StrictNumberCheckIsApart) {
   for (const char* fits : {"", "abc", "x2147483647", "x0002147483647y", "a1b99999999999"}) {
     EXPECT_NO_THROW(CheckNaturalNumber(fits)) << fits;
   }
@@ -207,7 +207,7 @@ void ExpectKeysRankAsCompare(const std::vector<std::string>& names, const Key& k
   }
 }
 
-TEST(SortKeyPropertyTest, CustomKeysRankAsCompareNames) {
+TEST(SortKeyPropertyTest, NaturalKeysRankAsCompareNames) {
   const auto groups = NameGroups();
   for (std::size_t g = 0; g < groups.size(); ++g) {
     ExpectKeysRankAsCompare(

@@ -24,8 +24,8 @@ using vesmarin::testing::Names;
 
 struct TieCase {
   std::vector<std::string> input;
-  std::vector<std::string> custom;
-  std::vector<std::string> byDefault;
+  std::vector<std::string> natural;
+  std::vector<std::string> collation;
 };
 
 class TieOrderTest : public ::testing::TestWithParam<TieCase> {};
@@ -35,16 +35,16 @@ TEST_P(TieOrderTest, EqualNamesEndUpWhereTheStepsPutThem) {
   list.SetLocale("en_US");
   Fill(list, GetParam().input);
   list.CustomSort(CustomCompare);
-  EXPECT_EQ(Names(list), GetParam().custom);
+  EXPECT_EQ(Names(list), GetParam().natural);
   Fill(list, GetParam().input);
   list.Sort();
-  EXPECT_EQ(Names(list), GetParam().byDefault);
+  EXPECT_EQ(Names(list), GetParam().collation);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ties, TieOrderTest,
     ::testing::Values(TieCase{{"A1.gif", "a1.gif"}, {"a1.gif", "A1.gif"}, {"a1.gif", "A1.gif"}},
-                      // All four tie in the custom order; by default A1.GIF and A1.gif tie.
+                      // All four tie in the natural order; by collation A1.GIF and A1.gif tie.
                       TieCase{{"A1.gif", "A01.gif", "a001.gif", "A1.GIF"},
                               {"a001.gif", "A1.GIF", "A1.gif", "A01.gif"},
                               {"a001.gif", "A01.gif", "A1.GIF", "A1.gif"}},
@@ -115,7 +115,7 @@ TEST_P(QuickSortStepsTest, TakesExactlyTheStepsOfTheNestedForm) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, QuickSortStepsTest, ::testing::Values(2, 3, 10, 681, 5000));
 
-TEST(CustomSortTest, IsAnOrderedPermutation) {
+TEST(NaturalSortTest, IsAnOrderedPermutation) {
   for (std::size_t count : {0u, 1u, 2u, 17u, 1000u, 20000u}) {
     const std::vector<std::string> input = vesmarin::testing::GenerateNames(count, 42 + count);
     TStringList list;
@@ -128,7 +128,7 @@ TEST(CustomSortTest, IsAnOrderedPermutation) {
   }
 }
 
-TEST(DefaultSortTest, IsAnOrderedPermutationIgnoringCase) {
+TEST(CollationSortTest, IsAnOrderedPermutationIgnoringCase) {
   const std::vector<std::string> input = vesmarin::testing::GenerateNames(5000, 3);
   TStringList list;
   list.SetLocale("en_US");
@@ -140,7 +140,7 @@ TEST(DefaultSortTest, IsAnOrderedPermutationIgnoringCase) {
       [&collation](std::string_view a, std::string_view b) { return collation.Compare(a, b); }));
 }
 
-TEST(DefaultSortTest, RanksLikeADictionary) {
+TEST(CollationSortTest, RanksLikeADictionary) {
   TStringList list;
   list.SetLocale("en_US");
   list.SetText("b\r\nA100A.gif\r\nA11.gif\r\n\r\na\r\n");
@@ -153,9 +153,9 @@ struct SortErrorCase {
   std::string message;
 };
 
-class CustomSortErrorTest : public ::testing::TestWithParam<SortErrorCase> {};
+class NaturalSortErrorTest : public ::testing::TestWithParam<SortErrorCase> {};
 
-TEST_P(CustomSortErrorTest, StopsAtTheFirstComparisonThatSplitsABadName) {
+TEST_P(NaturalSortErrorTest, StopsAtTheFirstComparisonThatSplitsABadName) {
   TStringList list;
   Fill(list, GetParam().names);
   int ends = 0;
@@ -166,7 +166,7 @@ TEST_P(CustomSortErrorTest, StopsAtTheFirstComparisonThatSplitsABadName) {
   EXPECT_EQ(list.Count(), static_cast<int>(GetParam().names.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(BadNames, CustomSortErrorTest,
+INSTANTIATE_TEST_SUITE_P(BadNames, NaturalSortErrorTest,
                          ::testing::Values(
                              // The pivot is index 0; the first comparison is (0, 0).
                              SortErrorCase{{"B9999999999", "A8888888888"},
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(BadNames, CustomSortErrorTest,
                              SortErrorCase{{"A1", "A2", "A3", "A4", "A5", "x2147483648"},
                                            "'2147483648' is not a valid integer value"}));
 
-TEST(CustomSortTest, MakesNoComparisonForFewerThanTwoNames) {
+TEST(NaturalSortTest, MakesNoComparisonForFewerThanTwoNames) {
   TStringList list;
   list.CustomSort(CustomCompare);
   EXPECT_EQ(list.Text(), "");
@@ -188,7 +188,7 @@ TEST(CustomSortTest, MakesNoComparisonForFewerThanTwoNames) {
   EXPECT_EQ(list.Text(), "A99999999999.gif\r\n");
 }
 
-TEST(CustomSortTest, KeepsBlankLinesAndDuplicates) {
+TEST(NaturalSortTest, KeepsBlankLinesAndDuplicates) {
   TStringList list;
   list.SetText("A10.gif\r\n\r\nA2.gif\r\nA10.gif\r\n \r\n");
   list.CustomSort(CustomCompare);

@@ -33,7 +33,7 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 # targets' file is named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
-    usr/lib/libvesmarin.so.1.0.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
+    usr/lib/libvesmarin.so.1.1.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
     usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
     usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \

@@ -7,7 +7,7 @@ CREATE TABLE files (id serial PRIMARY KEY, name text NOT NULL);
 INSERT INTO files (name) VALUES ('b10'), ('A1.gif'), ('a2'), ('a1.gif'), ('A01.gif'), ('B10'),
   ('A10.gif'), ('A100A.gif'), ('A11.gif'), ('_a'), ('Zeta'), ('Ärger'), ('Arger'), ('A1.10'),
   ('A1.9'), ('x2147483648'), ('x10'), ('');
--- The custom order: prefix, then number by value, then suffix; ties by id.
+-- The natural order: prefix, then number by value, then suffix; ties by id.
 SELECT string_agg('[' || name || ']', '' ORDER BY vesmarin_key(name), id) FROM files;
 -- The root collation, letter case ignored; ties by id.
 SELECT string_agg('[' || name || ']', '' ORDER BY vesmarin_collation_key(name), id) FROM files;

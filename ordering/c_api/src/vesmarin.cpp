@@ -17,13 +17,15 @@
 
 struct vesmarin_order {
   unsigned flags;
-  std::unique_ptr<vesmarin::Collation> collation;  // null for the custom order
+  std::unique_ptr<vesmarin::Collation> collation;  // null for the natural order
   std::string version;
 };
 
 namespace {
 
-constexpr const char* kCustomVersion = "vesmarin custom key format 1";
+// The natural order's version string: the words of release 1.0, which users
+// store beside their keys.
+constexpr const char* kNaturalVersion = "vesmarin custom key format 1";
 static_assert(VESMARIN_KEY_FORMAT == vesmarin::kNaturalKeyFormat);
 
 int Fail(vesmarin_error* error, int code, const char* message) noexcept {
@@ -66,14 +68,14 @@ vesmarin_order* Made(int status, std::unique_ptr<vesmarin_order>& order) noexcep
 
 extern "C" {
 
-vesmarin_order* vesmarin_custom_order(unsigned flags, vesmarin_error* error) {
+vesmarin_order* vesmarin_natural_order(unsigned flags, vesmarin_error* error) {
   if ((flags & ~unsigned{VESMARIN_STRICT}) != 0) {
-    Fail(error, VESMARIN_ERROR_ARGUMENT, "unknown flags for the custom order");
+    Fail(error, VESMARIN_ERROR_ARGUMENT, "unknown flags for the natural order");
     return nullptr;
   }
   std::unique_ptr<vesmarin_order> order;
   const int status = Guard(error, VESMARIN_ERROR_ARGUMENT, [&] {
-    order.reset(new vesmarin_order{flags, nullptr, kCustomVersion});
+    order.reset(new vesmarin_order{flags, nullptr, kNaturalVersion});
     return Succeed(error);
   });
   return Made(status, order);
@@ -142,7 +144,7 @@ int vesmarin_compare(const vesmarin_order* order, const char* a, size_t a_length
   });
 }
 
-int vesmarin_compare_custom(const char* a, size_t a_length, const char* b, size_t b_length) {
+int vesmarin_compare_natural(const char* a, size_t a_length, const char* b, size_t b_length) {
   const std::string_view first(a_length != 0 ? a : "", a_length);
   const std::string_view second(b_length != 0 ? b : "", b_length);
   // With numbers of any length the comparison neither throws nor allocates;
@@ -192,6 +194,15 @@ int vesmarin_key_format(void) {
 
 const char* vesmarin_version(void) {
   return VESMARIN_LIBRARY_VERSION;
+}
+
+// The 1.0 names (symbol version VESMARIN_1), for programs built against them.
+vesmarin_order* vesmarin_custom_order(unsigned flags, vesmarin_error* error) {
+  return vesmarin_natural_order(flags, error);
+}
+
+int vesmarin_compare_custom(const char* a, size_t a_length, const char* b, size_t b_length) {
+  return vesmarin_compare_natural(a, a_length, b, b_length);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The C interface through the shared library: both orders' results and keys,
-// the room a key needs, and each error code with its message.
+// the room a key needs, each error code with its message, and the 1.0 names
+// beside the names that replace them.
 #include "vesmarin/vesmarin.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ struct Free {
 };
 using Order = std::unique_ptr<vesmarin_order, Free>;
 
-Order Custom(unsigned flags = 0) {
+Order Natural(unsigned flags = 0) {
   vesmarin_error error{};
-  Order order(vesmarin_custom_order(flags, &error));
+  Order order(vesmarin_natural_order(flags, &error));
   EXPECT_NE(order, nullptr) << error.message;
   return order;
 }
@@ -84,10 +85,10 @@ const std::vector<std::string> kNames = {"A2.gif",
                                          "\xff\xfe"};
 
 TEST(CApiTest, KeysRankAsTheComparisonInBothOrders) {
-  const Order custom = Custom();
+  const Order natural = Natural();
   const Order collation = Collation("en_US");
   const Order caseSensitive = Collation("en_US", VESMARIN_CASE_SENSITIVE);
-  for (const vesmarin_order* order : {custom.get(), collation.get(), caseSensitive.get()}) {
+  for (const vesmarin_order* order : {natural.get(), collation.get(), caseSensitive.get()}) {
     for (const std::string& a : kNames) {
       for (const std::string& b : kNames) {
         EXPECT_EQ(KeySign(Key(order, a), Key(order, b)), Compare(order, a, b))
@@ -97,25 +98,54 @@ TEST(CApiTest, KeysRankAsTheComparisonInBothOrders) {
   }
 }
 
-TEST(CApiTest, CompareCustomIsTheCustomOrder) {
-  const Order custom = Custom();
+TEST(CApiTest, CompareNaturalIsTheNaturalOrder) {
+  const Order natural = Natural();
   for (const std::string& a : kNames) {
     for (const std::string& b : kNames) {
-      EXPECT_EQ(vesmarin_compare_custom(a.data(), a.size(), b.data(), b.size()),
-                Compare(custom.get(), a, b))
+      EXPECT_EQ(vesmarin_compare_natural(a.data(), a.size(), b.data(), b.size()),
+                Compare(natural.get(), a, b))
           << a << " vs " << b;
     }
   }
-  EXPECT_EQ(vesmarin_compare_custom(nullptr, 0, "a", 1), -1);
+  EXPECT_EQ(vesmarin_compare_natural(nullptr, 0, "a", 1), -1);
 }
 
+// Programs built against library 1.0 call these names; they are deprecated
+// in the header, which is what the pragmas quiet here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+TEST(CApiTest, TheOneZeroNamesStillWork) {
+  vesmarin_error error{};
+  const Order old(vesmarin_custom_order(0, &error));
+  ASSERT_NE(old, nullptr) << error.message;
+  const Order natural = Natural();
+  EXPECT_STREQ(vesmarin_order_version(old.get()), "vesmarin custom key format 1");
+  EXPECT_EQ(vesmarin_compare_custom("A2.gif", 6, "A10.gif", 7), -1);
+  for (const std::string& a : kNames) {
+    EXPECT_EQ(Key(old.get(), a), Key(natural.get(), a)) << a;
+    for (const std::string& b : kNames) {
+      EXPECT_EQ(vesmarin_compare_custom(a.data(), a.size(), b.data(), b.size()),
+                Compare(natural.get(), a, b))
+          << a << " vs " << b;
+    }
+  }
+  const Order strict(vesmarin_custom_order(VESMARIN_STRICT, &error));
+  ASSERT_NE(strict, nullptr) << error.message;
+  int result = 0;
+  EXPECT_EQ(vesmarin_compare(strict.get(), "x2147483648", 11, "a", 1, &result, &error),
+            VESMARIN_ERROR_NUMBER);
+  EXPECT_EQ(vesmarin_custom_order(8, &error), nullptr);
+  EXPECT_EQ(error.code, VESMARIN_ERROR_ARGUMENT);
+}
+#pragma GCC diagnostic pop
+
 TEST(CApiTest, TheOrdersRankAsDocumented) {
-  const Order custom = Custom();
-  EXPECT_EQ(Compare(custom.get(), "A2.gif", "A10.gif"), -1);
-  EXPECT_EQ(Compare(custom.get(), "a01.gif", "A1.GIF"), 0);
-  EXPECT_EQ(Compare(custom.get(), "x2147483648", "x10"), 1);
+  const Order natural = Natural();
+  EXPECT_EQ(Compare(natural.get(), "A2.gif", "A10.gif"), -1);
+  EXPECT_EQ(Compare(natural.get(), "a01.gif", "A1.GIF"), 0);
+  EXPECT_EQ(Compare(natural.get(), "x2147483648", "x10"), 1);
   static constexpr char kKey[] = "A\x00\x02\x10.GIF";
-  EXPECT_EQ(Key(custom.get(), "A10.gif"), std::string(kKey, sizeof kKey - 1));
+  EXPECT_EQ(Key(natural.get(), "A10.gif"), std::string(kKey, sizeof kKey - 1));
   const Order collation = Collation("en_US");
   EXPECT_EQ(Compare(collation.get(), "abc", "ABC"), 0);
   EXPECT_EQ(Compare(collation.get(), "_a", "a"), -1);
@@ -124,12 +154,12 @@ TEST(CApiTest, TheOrdersRankAsDocumented) {
 }
 
 TEST(CApiTest, KeyIsWrittenOnlyWithRoomForIt) {
-  const Order custom = Custom();
+  const Order natural = Natural();
   const std::string name = "Img_0042.JPG";
-  const std::string whole = Key(custom.get(), name);
+  const std::string whole = Key(natural.get(), name);
   std::vector<unsigned char> out(whole.size(), 0xAA);
   std::size_t length = 0;
-  ASSERT_EQ(vesmarin_key(custom.get(), name.data(), name.size(), out.data(), whole.size() - 1,
+  ASSERT_EQ(vesmarin_key(natural.get(), name.data(), name.size(), out.data(), whole.size() - 1,
                          &length, nullptr),
             VESMARIN_OK);
   EXPECT_EQ(length, whole.size());
@@ -138,7 +168,7 @@ TEST(CApiTest, KeyIsWrittenOnlyWithRoomForIt) {
 }
 
 TEST(CApiTest, StrictNumbersAreAnErrorWithTheToolsMessage) {
-  const Order strict = Custom(VESMARIN_STRICT);
+  const Order strict = Natural(VESMARIN_STRICT);
   vesmarin_error error{};
   int result = 0;
   EXPECT_EQ(vesmarin_compare(strict.get(), "x2147483648", 11, "a", 1, &result, &error),
@@ -158,27 +188,27 @@ TEST(CApiTest, StrictNumbersAreAnErrorWithTheToolsMessage) {
 }
 
 TEST(CApiTest, InvalidArgumentsAreErrors) {
-  const Order custom = Custom();
+  const Order natural = Natural();
   vesmarin_error error{};
   int result = 0;
   std::size_t length = 0;
   EXPECT_EQ(vesmarin_compare(nullptr, "a", 1, "b", 1, &result, &error), VESMARIN_ERROR_ARGUMENT);
-  EXPECT_EQ(vesmarin_compare(custom.get(), nullptr, 1, "b", 1, &result, &error),
+  EXPECT_EQ(vesmarin_compare(natural.get(), nullptr, 1, "b", 1, &result, &error),
             VESMARIN_ERROR_ARGUMENT);
-  EXPECT_EQ(vesmarin_compare(custom.get(), "a", 1, "b", 1, nullptr, &error),
+  EXPECT_EQ(vesmarin_compare(natural.get(), "a", 1, "b", 1, nullptr, &error),
             VESMARIN_ERROR_ARGUMENT);
-  EXPECT_EQ(vesmarin_key(custom.get(), "a", 1, nullptr, 8, &length, &error),
+  EXPECT_EQ(vesmarin_key(natural.get(), "a", 1, nullptr, 8, &length, &error),
             VESMARIN_ERROR_ARGUMENT);
-  EXPECT_EQ(vesmarin_key(custom.get(), "a", 1, nullptr, 0, nullptr, nullptr),
+  EXPECT_EQ(vesmarin_key(natural.get(), "a", 1, nullptr, 0, nullptr, nullptr),
             VESMARIN_ERROR_ARGUMENT);
   EXPECT_STRNE(error.message, "");
-  EXPECT_EQ(vesmarin_custom_order(8, &error), nullptr);
+  EXPECT_EQ(vesmarin_natural_order(8, &error), nullptr);
   EXPECT_EQ(error.code, VESMARIN_ERROR_ARGUMENT);
   EXPECT_EQ(vesmarin_collation_order("en_US", VESMARIN_STRICT, &error), nullptr);
   EXPECT_EQ(error.code, VESMARIN_ERROR_ARGUMENT);
   EXPECT_EQ(vesmarin_order_clone(nullptr, &error), nullptr);
   // Empty names may come as null pointers.
-  EXPECT_EQ(vesmarin_compare(custom.get(), nullptr, 0, "", 0, &result, &error), VESMARIN_OK);
+  EXPECT_EQ(vesmarin_compare(natural.get(), nullptr, 0, "", 0, &result, &error), VESMARIN_OK);
   EXPECT_EQ(result, 0);
 }
 
@@ -221,8 +251,8 @@ TEST(CApiTest, IllFormedUtf8CollatesAsReplacementCharacters) {
 
 TEST(CApiTest, VersionsTellWhatKeysHoldFor) {
   EXPECT_EQ(vesmarin_key_format(), 1);
-  EXPECT_STREQ(vesmarin_version(), "1.0.0");
-  EXPECT_STREQ(vesmarin_order_version(Custom().get()), "vesmarin custom key format 1");
+  EXPECT_STREQ(vesmarin_version(), "1.1.0");
+  EXPECT_STREQ(vesmarin_order_version(Natural().get()), "vesmarin custom key format 1");
   const Order collation = Collation("sv_SE");
   EXPECT_EQ(std::string(vesmarin_order_version(collation.get())).rfind("ICU ", 0), 0u);
   vesmarin_error error{};

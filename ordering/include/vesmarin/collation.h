@@ -1,4 +1,4 @@
-// The default order of names: the user's locale collation, letter case ignored:
+// The collation order of names: the user's locale collation, letter case ignored:
 // ICU's on Linux, the system's on Windows.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The custom order of file names: the first number counts by its value.
+// The natural order of file names: the first number counts by its value.
 //
 // Two names compare in these steps:
 //  1. Each name is cut at its first run of ASCII digits (0-9) into a prefix
@@ -48,8 +48,9 @@ int CompareNames(std::string_view first, std::string_view second);
 // kAnyLength it never throws.
 int CompareNames(std::string_view first, std::string_view second, NumberLimit limit);
 
-// The custom sort's comparison: the name at index1 against the name at index2
-// of `list`. The name at index1 is split before the one at index2 is read.
+// The natural order's comparison for TStringList::CustomSort: the name at
+// index1 against the name at index2 of `list`. The name at index1 is split
+// before the one at index2 is read.
 int CustomCompare(const TStringList& list, int index1, int index2);
 
 }  // namespace vesmarin

@@ -23,8 +23,8 @@ struct NameSortSettings {
   // Names that compare equal keep their input order, instead of the order
   // the list's quicksort leaves them in.
   bool stable = false;
-  // The custom order's first numbers: up to 2147483647, a larger one being an
-  // error, or of any length. The default order has no numbers.
+  // The natural order's first numbers: up to 2147483647, a larger one being an
+  // error, or of any length. The collation order has no numbers.
   NumberLimit numbers = NumberLimit::kInt32;
 };
 
@@ -55,7 +55,7 @@ std::vector<std::uint32_t> CollationSortOrder(std::span<const std::string_view> 
                                               const Collation& collation,
                                               const NameSortSettings& settings = {});
 
-// Each name's rank in the custom order, by its position in `names`: 0 for the
+// Each name's rank in the natural order, by its position in `names`: 0 for the
 // names that order first, one more for each next group of names that compare
 // equal, so that two names compare as their ranks do. With numbers limited to
 // 2147483647 and two names or more, throws ENameConvertError for the first
@@ -69,7 +69,7 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
                                         const NameSortSettings& settings = {},
                                         RankOrder* sorted = nullptr);
 
-// Each name's rank under `collation`, as NaturalRanks gives it in the custom
+// Each name's rank under `collation`, as NaturalRanks gives it in the natural
 // order. Where the collation cannot make a name's sort key, its comparisons
 // rank the names, a failed one ranking the first name below the second.
 std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> names,

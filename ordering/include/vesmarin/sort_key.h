@@ -17,12 +17,12 @@ namespace vesmarin {
 
 class Collation;
 
-// The format of the custom order's keys, written down byte by byte in
+// The format of the natural order's keys, written down byte by byte in
 // docs/sort-key.md. Keys of one format stay the same in every release; a
 // change of the bytes would be a new format number.
 inline constexpr int kNaturalKeyFormat = 1;
 
-// The custom order's key of `name` (format 1): ranks as CompareNames(a, b,
+// The natural order's key of `name` (format 1): ranks as CompareNames(a, b,
 // NumberLimit::kAnyLength) does, for names of any length holding any bytes
 // and first numbers of any length. A number above 2147483647 is keyed by its
 // value like any other; CheckNaturalNumber is the strict check, apart.
@@ -38,7 +38,7 @@ constexpr std::size_t NaturalSortKeyBound(std::size_t length) noexcept {
   return 2 * length + 10;
 }
 
-// The strict rule of the custom order: throws EConvertError, with the message
+// The strict rule of the natural order: throws EConvertError, with the message
 // CompareNames gives ("'RUN' is not a valid integer value"), when the first
 // number of `name` is above 2147483647.
 void CheckNaturalNumber(std::string_view name);

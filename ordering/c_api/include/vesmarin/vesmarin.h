@@ -2,7 +2,7 @@
  * comparison and sort keys. Link with -lvesmarin (pkg-config vesmarin, or
  * CMake's find_package(Vesmarin) and the target Vesmarin::ordering).
  *
- * The custom order: a name is cut at its first run of ASCII digits into
+ * The natural order: a name is cut at its first run of ASCII digits into
  * prefix, number and suffix; names rank by prefix, then number by value, then
  * suffix, prefix and suffix byte by byte with a-z upper-cased. The collation
  * order: a locale's collation (ICU's), letter case ignored unless asked.
@@ -11,12 +11,18 @@
  * the shorter key first, with the sign of the order's comparison, equal
  * exactly when the names compare equal. Names that compare equal have equal
  * keys: sort by the key, then by the input position, for a stable order. The
- * custom order's keys are of format VESMARIN_KEY_FORMAT, the same in every
+ * natural order's keys are of format VESMARIN_KEY_FORMAT, the same in every
  * release (docs/sort-key.md); collation keys hold for the version
  * vesmarin_order_version() names.
  *
  * No function throws or aborts: each returns VESMARIN_OK or an error code,
- * and fills `error`, when it is not NULL, with the code and a message. */
+ * and fills `error`, when it is not NULL, with the code and a message.
+ *
+ * Library 1.1 (symbol version VESMARIN_1.1) added vesmarin_natural_order and
+ * vesmarin_compare_natural. The 1.0 names they replace, vesmarin_custom_order
+ * and vesmarin_compare_custom, are still exported and do the same, but are
+ * deprecated: the compiler warns where they are used, unless
+ * VESMARIN_NO_DEPRECATED_WARNINGS is defined before this header. */
 #ifndef VESMARIN_VESMARIN_H
 #define VESMARIN_VESMARIN_H
 
@@ -30,6 +36,20 @@ extern "C" {
 #define VESMARIN_API
 #else
 #define VESMARIN_API __attribute__((visibility("default")))
+#endif
+
+/* Marks a 1.0 name that a later name replaces; `replacement` names it in
+ * the compiler's warning. */
+#if defined(VESMARIN_NO_DEPRECATED_WARNINGS)
+#define VESMARIN_DEPRECATED(replacement)
+#elif defined(__GNUC__) || defined(__clang__)
+#define VESMARIN_DEPRECATED(replacement) __attribute__((deprecated("use " replacement)))
+#elif defined(_MSC_VER)
+#define VESMARIN_DEPRECATED(replacement) __declspec(deprecated("use " replacement))
+#elif defined(__cplusplus) && __cplusplus >= 201402L
+#define VESMARIN_DEPRECATED(replacement) [[deprecated("use " replacement)]]
+#else
+#define VESMARIN_DEPRECATED(replacement)
 #endif
 
 #define VESMARIN_KEY_FORMAT 1
@@ -49,7 +69,7 @@ enum {
 
 /* Flags. */
 enum {
-  /* Custom order: a first number above 2147483647 is an error, as in the
+  /* Natural order: a first number above 2147483647 is an error, as in the
    * window and vesmarin-sort; without it such a number ranks by its value. */
   VESMARIN_STRICT = 1,
   /* Collation order: letter case counts (tertiary strength). */
@@ -61,13 +81,13 @@ typedef struct vesmarin_error {
   char message[256]; /* NUL-terminated, cut short when longer */
 } vesmarin_error;
 
-/* One of the orders. A custom order may be used by any number of threads at
+/* One of the orders. A natural order may be used by any number of threads at
  * once; a collation order by one thread at a time (vesmarin_order_clone
  * gives another thread its own). */
 typedef struct vesmarin_order vesmarin_order;
 
-/* The custom order; `flags` 0 or VESMARIN_STRICT. NULL on failure. */
-VESMARIN_API vesmarin_order* vesmarin_custom_order(unsigned flags, vesmarin_error* error);
+/* The natural order; `flags` 0 or VESMARIN_STRICT. NULL on failure. */
+VESMARIN_API vesmarin_order* vesmarin_natural_order(unsigned flags, vesmarin_error* error);
 
 /* The collation of `locale` ("sv_SE", "de_DE.UTF-8"; "" or "C" for the root
  * collation; NULL for the user's from LC_ALL, LC_COLLATE or LANG); a locale
@@ -83,8 +103,9 @@ VESMARIN_API vesmarin_order* vesmarin_order_clone(const vesmarin_order* order,
 /* Frees an order; NULL is allowed. */
 VESMARIN_API void vesmarin_order_free(vesmarin_order* order);
 
-/* What the order's keys hold for, to store beside a key column:
- * "vesmarin custom key format 1", or the collation's versions
+/* What the order's keys hold for, to store beside a key column: for the
+ * natural order "vesmarin custom key format 1" (the words of release 1.0,
+ * kept as stored values compare with them), or the collation's versions
  * ("ICU 72.1, collator 153.120.43.8"). Valid as long as the order. */
 VESMARIN_API const char* vesmarin_order_version(const vesmarin_order* order);
 
@@ -95,29 +116,37 @@ VESMARIN_API int vesmarin_compare(const vesmarin_order* order, const char* a, si
                                   const char* b, size_t b_length, int* result,
                                   vesmarin_error* error);
 
-/* The custom order without VESMARIN_STRICT, which never fails, for hot
+/* The natural order without VESMARIN_STRICT, which never fails, for hot
  * loops such as a database's collation callback: -1, 0 or 1 as `a` ranks
  * before, equal to or after `b`. Null pointers are taken only with a length
  * of 0. */
-VESMARIN_API int vesmarin_compare_custom(const char* a, size_t a_length, const char* b,
-                                         size_t b_length);
+VESMARIN_API int vesmarin_compare_natural(const char* a, size_t a_length, const char* b,
+                                          size_t b_length);
 
 /* Sets *key_length to the length of the key of `name` and writes the key to
  * `key` when it fits in `room` bytes (key may be NULL when room is 0). With a
  * key_length above room nothing usable was written: call again with that
- * much room. vesmarin_key_bound(length) is always enough for a custom key. */
+ * much room. vesmarin_key_bound(length) is always enough for a natural key. */
 VESMARIN_API int vesmarin_key(const vesmarin_order* order, const char* name, size_t length,
                               unsigned char* key, size_t room, size_t* key_length,
                               vesmarin_error* error);
 
-/* The longest custom key of a name of `length` bytes. */
+/* The longest natural key of a name of `length` bytes. */
 VESMARIN_API size_t vesmarin_key_bound(size_t length);
 
 /* VESMARIN_KEY_FORMAT as the library was built with it. */
 VESMARIN_API int vesmarin_key_format(void);
 
-/* The library's version, "1.0.0". */
+/* The library's version, "1.1.0". */
 VESMARIN_API const char* vesmarin_version(void);
+
+/* The 1.0 names: the same functions as vesmarin_natural_order and
+ * vesmarin_compare_natural, kept for programs built against library 1.0. */
+VESMARIN_DEPRECATED("vesmarin_natural_order")
+VESMARIN_API vesmarin_order* vesmarin_custom_order(unsigned flags, vesmarin_error* error);
+VESMARIN_DEPRECATED("vesmarin_compare_natural")
+VESMARIN_API int vesmarin_compare_custom(const char* a, size_t a_length, const char* b,
+                                         size_t b_length);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 /* A program outside the project that uses the installed library: sorts its
- * arguments in the custom order by their keys (qsort over memcmp), with the
+ * arguments in the natural order by their keys (qsort over memcmp), with the
  * input position as the last key, and prints them one a line. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +25,7 @@ static int by_key(const void* a, const void* b) {
 
 int main(int argc, char** argv) {
   vesmarin_error error;
-  vesmarin_order* order = vesmarin_custom_order(0, &error);
+  vesmarin_order* order = vesmarin_natural_order(0, &error);
   if (order == NULL) {
     fprintf(stderr, "consumer: %s\n", error.message);
     return 1;
