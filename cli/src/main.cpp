@@ -19,7 +19,7 @@
 #include "cli_errors.h"
 #include "cores.h"
 #include "exit_status.h"
-#include "external_sort.h"
+#include "external/external_sort.h"
 #include "group_order.h"
 #include "key_definition.h"
 #include "key_output.h"

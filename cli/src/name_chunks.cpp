@@ -38,85 +38,100 @@ ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator,
       cost_(cost) {}
 
 bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads) {
-  const SortCost cost = cost_.value_or(NameSortCost(collation));
+  Filling filling{chunk, budget, cost_.value_or(NameSortCost(collation))};
   chunk.names.reset();
   chunk.input.bytes.Clear();
   chunk.input.files.clear();
   chunk.firstPosition = count_;
-  TextBuffer& bytes = chunk.input.bytes;
-  const char cut = separator_ == Separator::kNul ? '\0' : '\n';
-  std::uint64_t ends = 0;  // separators read: about the names
-  // The piece of the file being read that the last chunk left.
-  bool continued = false;
-  if (file_) {
-    continued = true;
-    chunk.input.files.push_back({paths_[next_ - 1], 0, carry_.size(), line_});
-    std::memcpy(bytes.Room(carry_.size() + 1), carry_.data(), carry_.size());
-    bytes.Commit(carry_.size());
-    ends = static_cast<std::uint64_t>(std::count(carry_.begin(), carry_.end(), cut));
-    carry_.clear();
+  const bool continued = TakeCarry(filling);
+  for (bool done = continued && CutAtBudget(filling, 0, 0); !done;) {
+    if (!file_ && !OpenNext(chunk)) break;
+    done = ReadBlock(filling);
   }
-  // Whether the chunk is full, bytes from `before` on being new (with `endsBefore`
-  // separators before them): then it ends where the budget is reached, after
-  // the last whole name before that place, or after the first name that
-  // reaches past it, and the rest is carried over.
-  auto full = [&](std::size_t before, std::uint64_t endsBefore) {
-    if (InMemoryNeed(bytes.Size(), ends, cost) < budget) return false;
-    InputFile& piece = chunk.input.files.back();
-    const std::string_view text = chunk.input.Text();
-    std::size_t reached = before;
-    for (std::uint64_t seen = endsBefore;
-         reached < text.size() && InMemoryNeed(reached, seen, cost) < budget; ++reached) {
-      if (text[reached] == cut) ++seen;
-    }
-    std::size_t at =
-        piece.begin + CutPoint(text.substr(piece.begin, reached - piece.begin), separator_);
-    if (at == piece.begin) at = piece.begin + CutPoint(text.substr(piece.begin), separator_);
-    if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) return false;
-    carry_.assign(text.substr(at));
-    bytes.Truncate(at);
-    piece.end = at;
-    return true;
-  };
-  for (bool done = continued && full(0, 0); !done;) {
-    if (!file_) {
-      if (next_ >= paths_.size()) break;
-      const std::string& path = paths_[next_++];
-      file_ = std::make_unique<system::ReadableFile>(path);
-      if (!file_->IsOpen()) Fail(path, errno);
-      chunk.input.files.push_back({path, bytes.Size(), bytes.Size(), 1});
-    }
-    InputFile& piece = chunk.input.files.back();
-    char* room = bytes.Room(kReadSize);
-    const std::int64_t got = system::ReadSome(file_->Fd(), room, kReadSize);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail(piece.name, errno);
-    }
-    if (got == 0) {
-      file_.reset();
-      continue;
-    }
-    const auto size = static_cast<std::size_t>(got);
-    if (separator_ == Separator::kLineEnd) {
-      if (const void* nul = std::memchr(room, '\0', size)) {
-        bytes.Commit(static_cast<std::size_t>(static_cast<const char*>(nul) - room));
-        const std::string_view text = chunk.input.Text().substr(piece.begin);
-        throw InputError(
-            piece.name + ":" +
-            std::to_string(piece.firstLine - 1 + LineOf(text, text.size(), separator_)) +
-            ": a NUL byte in a name (use -z for NUL-separated names)");
-      }
-    }
-    const std::size_t before = bytes.Size();
-    const std::uint64_t endsBefore = ends;
-    ends += static_cast<std::uint64_t>(std::count(room, room + size, cut));
-    bytes.Commit(size);
-    piece.end = bytes.Size();
-    done = full(before, endsBefore);
-  }
-  if (bytes.Size() == 0 && Done()) return false;
+  if (chunk.input.bytes.Size() == 0 && Done()) return false;
   chunk.names.emplace(SplitNames(chunk.input, separator_, threads));
+  NoteStarts(chunk, continued);
+  count_ += chunk.names->View().size();
+  return true;
+}
+
+bool ChunkReader::TakeCarry(Filling& filling) {
+  if (!file_) return false;
+  NameChunk& chunk = filling.chunk;
+  TextBuffer& bytes = chunk.input.bytes;
+  chunk.input.files.push_back({paths_[next_ - 1], 0, carry_.size(), line_});
+  std::memcpy(bytes.Room(carry_.size() + 1), carry_.data(), carry_.size());
+  bytes.Commit(carry_.size());
+  filling.ends = static_cast<std::uint64_t>(std::count(carry_.begin(), carry_.end(), Cut()));
+  carry_.clear();
+  return true;
+}
+
+bool ChunkReader::OpenNext(NameChunk& chunk) {
+  if (next_ >= paths_.size()) return false;
+  const std::string& path = paths_[next_++];
+  file_ = std::make_unique<system::ReadableFile>(path);
+  if (!file_->IsOpen()) Fail(path, errno);
+  const std::size_t size = chunk.input.bytes.Size();
+  chunk.input.files.push_back({path, size, size, 1});
+  return true;
+}
+
+bool ChunkReader::ReadBlock(Filling& filling) {
+  NameChunk& chunk = filling.chunk;
+  TextBuffer& bytes = chunk.input.bytes;
+  InputFile& piece = chunk.input.files.back();
+  char* room = bytes.Room(kReadSize);
+  const std::int64_t got = system::ReadSome(file_->Fd(), room, kReadSize);
+  if (got < 0) {
+    if (errno == EINTR) return false;
+    Fail(piece.name, errno);
+  }
+  if (got == 0) {
+    file_.reset();
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(got);
+  if (separator_ == Separator::kLineEnd) {
+    if (const void* nul = std::memchr(room, '\0', size)) {
+      bytes.Commit(static_cast<std::size_t>(static_cast<const char*>(nul) - room));
+      const std::string_view text = chunk.input.Text().substr(piece.begin);
+      throw InputError(piece.name + ":" +
+                       std::to_string(piece.firstLine - 1 + LineOf(text, text.size(), separator_)) +
+                       ": a NUL byte in a name (use -z for NUL-separated names)");
+    }
+  }
+  const std::size_t before = bytes.Size();
+  const std::uint64_t endsBefore = filling.ends;
+  filling.ends += static_cast<std::uint64_t>(std::count(room, room + size, Cut()));
+  bytes.Commit(size);
+  piece.end = bytes.Size();
+  return CutAtBudget(filling, before, endsBefore);
+}
+
+bool ChunkReader::CutAtBudget(Filling& filling, std::size_t before, std::uint64_t endsBefore) {
+  NameChunk& chunk = filling.chunk;
+  TextBuffer& bytes = chunk.input.bytes;
+  const SortCost& cost = filling.cost;
+  if (InMemoryNeed(bytes.Size(), filling.ends, cost) < filling.budget) return false;
+  InputFile& piece = chunk.input.files.back();
+  const std::string_view text = chunk.input.Text();
+  std::size_t reached = before;
+  for (std::uint64_t seen = endsBefore;
+       reached < text.size() && InMemoryNeed(reached, seen, cost) < filling.budget; ++reached) {
+    if (text[reached] == Cut()) ++seen;
+  }
+  std::size_t at =
+      piece.begin + CutPoint(text.substr(piece.begin, reached - piece.begin), separator_);
+  if (at == piece.begin) at = piece.begin + CutPoint(text.substr(piece.begin), separator_);
+  if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) return false;
+  carry_.assign(text.substr(at));
+  bytes.Truncate(at);
+  piece.end = at;
+  return true;
+}
+
+void ChunkReader::NoteStarts(const NameChunk& chunk, bool continued) {
   // Where the files start among all names, and the line the next piece of
   // the open file starts with.
   const std::span<const std::string_view> names = chunk.names->View();
@@ -129,8 +144,6 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
     if (f > 0 || !continued) starts_.push_back({piece.name, count_ + first});
     line_ = piece.firstLine + (k - first);
   }
-  count_ += names.size();
-  return true;
 }
 
 std::string PlaceOfPosition(const std::vector<FileStart>& starts, std::uint64_t position) {

@@ -53,6 +53,33 @@ class ChunkReader {
   const std::vector<FileStart>& Starts() const noexcept { return starts_; }
 
  private:
+  // One chunk being filled: the memory it may take at `cost`, and the
+  // separators read, which count about its names.
+  struct Filling {
+    NameChunk& chunk;
+    std::uint64_t budget;
+    SortCost cost;
+    std::uint64_t ends = 0;
+  };
+
+  char Cut() const noexcept { return separator_ == Separator::kNul ? '\0' : '\n'; }
+  // The piece of the file being read that the last chunk left, put first;
+  // false where no file was left open.
+  bool TakeCarry(Filling& filling);
+  // Opens the next input file; false once all have been read.
+  bool OpenNext(NameChunk& chunk);
+  // Reads one block of the open file, closing it at its end: whether the
+  // chunk is full.
+  bool ReadBlock(Filling& filling);
+  // Whether the chunk is full, bytes from `before` on being new (with
+  // `endsBefore` separators before them): then it ends where the budget is
+  // reached, after the last whole name before that place, or after the first
+  // name that reaches past it, and the rest is carried over.
+  bool CutAtBudget(Filling& filling, std::size_t before, std::uint64_t endsBefore);
+  // Where the chunk's files start among all names, and the line the open
+  // file goes on at.
+  void NoteStarts(const NameChunk& chunk, bool continued);
+
   std::vector<std::string> paths_;
   Separator separator_;
   std::optional<SortCost> cost_;

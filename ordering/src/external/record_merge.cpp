@@ -1,10 +1,9 @@
-#include "run_merge.h"
+#include "vesmarin/external/record_merge.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
-namespace vesmarin::cli {
+namespace vesmarin::external {
 
 int RecordOrder::Compare(const Record& a, const Record& b) const {
   // Keys compare byte by byte, the shorter first where one leads the other.
@@ -47,4 +46,18 @@ void MergeSources(const std::vector<RecordSource*>& sources, const RecordOrder& 
   }
 }
 
-}  // namespace vesmarin::cli
+bool BoundedSource::Next() {
+  while (records_.Next()) {
+    const Record& record = records_.Current();
+    if (from_ != nullptr) {
+      if (order_.Before(record, from_->View())) continue;
+      from_ = nullptr;
+    }
+    if (to_ != nullptr && !order_.Before(record, to_->View())) return false;
+    current_ = record;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vesmarin::external

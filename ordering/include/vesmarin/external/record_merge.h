@@ -1,14 +1,16 @@
 // Records from several sorted sources merged into one order: the names'
 // order (reversed with -r), and by input position among names that compare
-// equal.
+// equal; and one source read between two bounds of that order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "run_files.h"
+#include "vesmarin/external/run_format.h"
 
-namespace vesmarin::cli {
+namespace vesmarin::external {
 
 class RecordOrder {
  public:
@@ -25,6 +27,9 @@ class RecordOrder {
     return order != 0 ? order < 0 : a.position < b.position;
   }
 
+  // Whether the keys' order is turned round (-r).
+  bool Reversed() const noexcept { return reverse_; }
+
  private:
   bool reverse_;
 };
@@ -34,4 +39,29 @@ class RecordOrder {
 void MergeSources(const std::vector<RecordSource*>& sources, const RecordOrder& order,
                   const std::function<void(const Record&)>& sink);
 
-}  // namespace vesmarin::cli
+// Where a range of the merged order starts or ends: a sampled record's key
+// and position.
+struct Bound {
+  std::string key;
+  std::uint64_t position = 0;
+
+  Record View() const { return {key, {}, position}; }
+};
+
+// The records of `records` from `from` on (none: from the first), those
+// before it passed over, up to `to` (none: to the end).
+class BoundedSource : public RecordSource {
+ public:
+  BoundedSource(RecordSource& records, const Bound* from, const Bound* to, const RecordOrder& order)
+      : records_(records), from_(from), to_(to), order_(order) {}
+
+  bool Next() override;
+
+ private:
+  RecordSource& records_;
+  const Bound* from_;
+  const Bound* to_;
+  const RecordOrder& order_;
+};
+
+}  // namespace vesmarin::external

@@ -1,7 +1,8 @@
 // Sorting input larger than the memory budget: chunks sorted in memory by the
-// library's sorts and written as runs to temporary files, merged a batch at a
-// time, and the last merge written out. The bytes written are those the sort
-// of the whole input in memory writes:
+// library's sorts and written as runs to temporary files (make_runs.h),
+// merged a batch at a time (merge_batches.h), and the last merge written out
+// (write_stable.h, write_exact.h). The bytes written are those the sort of
+// the whole input in memory writes:
 //  - with --stable, the runs are merged by the names' order and then by input
 //    position, which is that sort's order;
 //  - without it, the list's quicksort decides the order among equal names,
@@ -11,7 +12,7 @@
 //    writes each group in the order they give;
 //  - a number too large in the natural order is reported as that sort
 //    reports it: the one its first partition pass meets first, found from
-//    each name's side of the pivot.
+//    each name's side of the pivot (number_error.h).
 #pragma once
 
 #include <cstdint>

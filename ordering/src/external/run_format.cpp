@@ -1,14 +1,10 @@
-#include "run_files.h"
+#include "vesmarin/external/run_format.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
-#include "cli_errors.h"
-#include "system/system_io.h"
-
-namespace vesmarin::cli {
+namespace vesmarin::external {
 namespace {
 
 // The longest head of a record: four lengths of 32 bits and a position of
@@ -53,16 +49,6 @@ std::size_t Shared(std::string_view a, std::string_view b) noexcept {
   return k;
 }
 
-[[noreturn]] void FailIn(const std::string& folder, int error) {
-  throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
-                           std::strerror(error));
-}
-
-void CloseFd(int& fd) {
-  if (fd >= 0) system::Close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
 void AppendRecord(std::string& bytes, std::string_view key, std::string_view name,
@@ -80,32 +66,8 @@ void AppendRecord(std::string& bytes, std::string_view key, std::string_view nam
   bytes.append(name.substr(nameShared));
 }
 
-RunWriter::RunWriter(TemporaryFile& file, const std::string& folder, const std::string& compress)
-    : file_(file), folder_(folder) {
-  fd_ = file_.Fd();
-  if (!compress.empty()) fd_ = process_.Start(compress, false, file_.Fd());
+RunWriter::RunWriter(RunSink& sink) : sink_(sink) {
   buffer_.reserve(kWriteBuffer);
-}
-
-RunWriter::~RunWriter() {
-  if (fd_ != file_.Fd()) CloseFd(fd_);
-}
-
-void RunWriter::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::int64_t written = system::WriteSome(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      if (fd_ != file_.Fd()) {
-        // The compress program has gone: its status tells why.
-        CloseFd(fd_);
-        process_.Finish();
-      }
-      FailIn(folder_, error);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 void RunWriter::AddRecords(std::string_view records, const std::vector<Sample>& samples) {
@@ -114,46 +76,24 @@ void RunWriter::AddRecords(std::string_view records, const std::vector<Sample>& 
   }
   size_ += records.size();
   if (buffer_.size() + records.size() > kWriteBuffer) {
-    Write(buffer_);
+    sink_.Write(buffer_);
     buffer_.clear();
   }
   if (records.size() >= kWriteBuffer) {
-    Write(records);
+    sink_.Write(records);
   } else {
     buffer_.append(records);
   }
 }
 
-void RunWriter::Finish() {
-  Write(buffer_);
+void RunWriter::Flush() {
+  sink_.Write(buffer_);
   buffer_.clear();
   buffer_.shrink_to_fit();
-  if (fd_ != file_.Fd()) {
-    CloseFd(fd_);
-    fd_ = file_.Fd();
-    process_.Finish();
-  }
-  if (const int error = file_.Close(); error != 0) FailIn(folder_, error);
-  fd_ = -1;
 }
 
-RunReader::RunReader(const TemporaryFile& file, const std::string& folder,
-                     const std::string& compress, std::size_t bufferSize, std::uint64_t offset)
-    : folder_(folder), buffer_(std::max<std::size_t>(bufferSize, kLongestHead)) {
-  fd_ = file.OpenForReading();
-  if (fd_ < 0) FailIn(folder_, errno);
-  if (offset > 0 && !system::Seek(fd_, static_cast<std::int64_t>(offset))) FailIn(folder_, errno);
-  if (!compress.empty()) {
-    file_ = fd_;
-    fd_ = -1;
-    fd_ = process_.Start(compress, true, file_);
-  }
-}
-
-RunReader::~RunReader() {
-  CloseFd(fd_);
-  CloseFd(file_);
-}
+RunReader::RunReader(RunSource& source, std::size_t bufferSize)
+    : source_(source), buffer_(std::max<std::size_t>(bufferSize, kLongestHead)) {}
 
 bool RunReader::Fill(std::size_t bytes) {
   if (end_ - begin_ >= bytes) return true;
@@ -165,21 +105,12 @@ bool RunReader::Fill(std::size_t bytes) {
   if (buffer_.size() < bytes) buffer_.resize(std::max(bytes, buffer_.size() * 2));
   while (end_ < bytes) {
     if (ended_) return false;
-    const std::int64_t got = system::ReadSome(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailIn(folder_, errno);
-    }
+    const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
       ended_ = true;
-      // What the compress program gave is whole only when it exits with 0.
-      if (file_ >= 0) {
-        CloseFd(fd_);
-        process_.Finish();
-      }
       return false;
     }
-    end_ += static_cast<std::size_t>(got);
+    end_ += got;
   }
   return true;
 }
@@ -188,9 +119,6 @@ bool RunReader::Next() {
   begin_ += size_;
   size_ = 0;
   current_ = {};
-  auto cutShort = [this] {
-    return TemporaryFileError("a temporary file in " + folder_ + " was cut short");
-  };
   // The head, of kLongestHead bytes at most: all that is left at the end.
   if (!Fill(kLongestHead) && end_ == begin_) return false;
   const char* const start = buffer_.data() + begin_;
@@ -201,11 +129,11 @@ bool RunReader::Next() {
       !GetNumber(at, end, nameShared) || !GetNumber(at, end, nameRest) ||
       !GetNumber(at, end, position) || keyShared > key_.size() || nameShared > name_.size() ||
       keyRest > (1u << 31) || nameRest > (1u << 31)) {
-    throw cutShort();
+    source_.CutShort();
   }
   const auto head = static_cast<std::size_t>(at - start);
   const std::size_t size = head + static_cast<std::size_t>(keyRest + nameRest);
-  if (!Fill(size)) throw cutShort();
+  if (!Fill(size)) source_.CutShort();
   const char* bytes = buffer_.data() + begin_ + head;
   key_.resize(static_cast<std::size_t>(keyShared));
   key_.append(bytes, static_cast<std::size_t>(keyRest));
@@ -216,4 +144,4 @@ bool RunReader::Next() {
   return true;
 }
 
-}  // namespace vesmarin::cli
+}  // namespace vesmarin::external

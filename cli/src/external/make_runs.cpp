@@ -1,0 +1,235 @@
+#include "external/make_runs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "vesmarin/external/run_layout.h"
+#include "vesmarin/internal/crew.h"
+#include "vesmarin/name_sort.h"
+#include "vesmarin/sort_key.h"
+
+namespace vesmarin::cli {
+namespace {
+
+// Names a thread lays out as records at a time.
+constexpr std::size_t kRecordsPerSlice = 1 << 13;
+
+// The groups of equal names of a sorted `order` in the reverse order, each
+// group's names as they were: where the groups start is found on every
+// thread, each with a collation of its own.
+std::vector<std::uint32_t> ReverseGroupsOf(std::span<const std::string_view> names,
+                                           const std::vector<std::uint32_t>& order,
+                                           const Collation* collation, unsigned threads) {
+  std::vector<std::uint8_t> starts(order.size());
+  internal::ForEachSlice(order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    const std::unique_ptr<Collation> own = collation != nullptr ? collation->Clone() : nullptr;
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
+      const std::string_view b = names[order[k]];
+      starts[k] =
+          k == 0 || (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
+    }
+  });
+  std::vector<std::uint32_t> reversed;
+  reversed.reserve(order.size());
+  for (std::size_t end = order.size(); end > 0;) {
+    std::size_t begin = end - 1;
+    while (starts[begin] == 0) --begin;
+    reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(begin),
+                    order.begin() + static_cast<std::ptrdiff_t>(end));
+    end = begin;
+  }
+  return reversed;
+}
+
+// Whether a name's first number is too large, looked for on every thread.
+bool AnyTooLarge(std::span<const std::string_view> names, unsigned threads) {
+  std::atomic<bool> found{false};
+  internal::ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end && !found; ++k) {
+      if (!NaturalNumberFits(names[k])) found = true;
+    }
+  });
+  return found;
+}
+
+// Runs the stage: each chunk sorted and written as a run while the next is
+// read, and each run's writer finished while the next chunk is sorted.
+class RunMaker {
+ public:
+  RunMaker(const RunMaking& making, ChunkReader& reader, RunFolders& folders)
+      : making_(making), reader_(reader), folders_(folders) {}
+
+  MadeRuns Make(NameChunk& first);
+
+ private:
+  template <class Sorted>
+  void WriteRun(const NameChunk& chunk, const Sorted& sorted);
+  std::vector<std::uint32_t> SortChunk(const NameChunk& chunk, std::optional<KeyedChunk>& keyed);
+  void LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& order,
+              const std::optional<KeyedChunk>& keyed, RunFileWriter& writer);
+  void FinishLater(std::unique_ptr<RunFileWriter> writer);
+  void WaitForRuns();
+
+  const RunMaking& making_;
+  ChunkReader& reader_;
+  RunFolders& folders_;
+  MadeRuns made_;
+  std::unique_ptr<RunFileWriter> finishing_;  // the last run's writer, being finished
+  std::future<void> finished_;
+};
+
+MadeRuns RunMaker::Make(NameChunk& first) {
+  // Each chunk's records are laid out and written while the next chunk is
+  // read on a thread of its own: the sorted chunk then holds only its text,
+  // its names' views and their order, and the two chunks less than the sort
+  // of one took.
+  NameChunk second;
+  NameChunk* current = &first;
+  NameChunk* next = &second;
+  for (;;) {
+    std::future<bool> reading;
+    auto read = [this, next] {
+      return reader_.Next(*next, making_.budget, making_.collation != nullptr, making_.threads);
+    };
+    WriteRun(*current, [&] {
+      // One thread reads after the run is written, as do all where no thread
+      // can be started.
+      if (making_.threads < 2) return;
+      try {
+        reading = std::async(std::launch::async, read);
+      } catch (const std::system_error&) {
+      }
+    });
+    current->names.reset();
+    current->input.bytes.Release();
+    if (!(reading.valid() ? reading.get() : read())) break;
+    std::swap(current, next);
+  }
+  WaitForRuns();
+  return std::move(made_);
+}
+
+// One chunk sorted in memory, by the names' order and then by position, and
+// written as a run; sorted() is called once the sort is done.
+template <class Sorted>
+void RunMaker::WriteRun(const NameChunk& chunk, const Sorted& sorted) {
+  // With -k, the lines by their keys, which the records then carry.
+  std::optional<KeyedChunk> keyed;
+  if (making_.keyed != nullptr) {
+    keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u));
+  }
+  const std::vector<std::uint32_t> order = SortChunk(chunk, keyed);
+  sorted();
+  made_.runs.push_back(folders_.NewRun());
+  Run& run = made_.runs.back();
+  auto writer = std::make_unique<RunFileWriter>(run, making_.compress);
+  LayOut(chunk, order, keyed, *writer);
+  run.samples = std::move(writer->Records().Samples());
+  run.size = writer->Records().Size();
+  FinishLater(std::move(writer));
+}
+
+// The chunk's order, and whether a first number is too large.
+std::vector<std::uint32_t> RunMaker::SortChunk(const NameChunk& chunk,
+                                               std::optional<KeyedChunk>& keyed) {
+  const std::span<const std::string_view> names = chunk.names->View();
+  const NameSortSettings settings{making_.threads, true, NumberLimit::kAnyLength};
+  const unsigned threads = std::max(making_.threads, 1u);
+  std::vector<std::uint32_t> order = keyed ? keyed->TakeOrder()
+                                     : making_.collation != nullptr
+                                         ? CollationSortOrder(names, *making_.collation, settings)
+                                         : NaturalSortOrder(names, settings);
+  if (making_.reverse && !keyed) order = ReverseGroupsOf(names, order, making_.collation, threads);
+  if (making_.collation == nullptr && making_.numbers == NumberLimit::kInt32 && !made_.overflow) {
+    made_.overflow = AnyTooLarge(names, threads);
+  }
+  return order;
+}
+
+// The records laid out on every thread, a slice each, while the slices laid
+// out before are written, in order, by a thread of their own.
+void RunMaker::LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& order,
+                      const std::optional<KeyedChunk>& keyed, RunFileWriter& writer) {
+  const std::span<const std::string_view> names = chunk.names->View();
+  const unsigned threads = std::max(making_.threads, 1u);
+  const Collation* collation = keyed ? nullptr : making_.collation;
+  std::vector<external::RunLayout> sets[2] = {
+      std::vector<external::RunLayout>(threads, external::RunLayout(making_.sampleBytes)),
+      std::vector<external::RunLayout>(threads, external::RunLayout(making_.sampleBytes))};
+  std::vector<std::unique_ptr<Collation>> collations(threads);
+  auto write = [&writer, &sets, threads](int set) {
+    for (unsigned slice = 0; slice < threads; ++slice) {
+      const external::RunLayout& layout = sets[set][slice];
+      writer.Records().AddRecords(layout.Bytes(), layout.Samples());
+    }
+  };
+  const std::size_t step = kRecordsPerSlice * threads;
+  std::future<void> writing;
+  int set = 0;
+  for (std::size_t first = 0; first < order.size(); first += step, set = 1 - set) {
+    const std::size_t last = std::min(order.size(), first + step);
+    internal::RunSlices(threads, [&](unsigned slice) {
+      const std::size_t begin = first + (last - first) * slice / threads;
+      const std::size_t end = first + (last - first) * (slice + 1) / threads;
+      if (collation != nullptr && !collations[slice]) collations[slice] = collation->Clone();
+      external::RunLayout& layout = sets[set][slice];
+      layout.Restart();
+      const auto keyOf = [&](std::uint32_t line, std::string_view name, std::string& key) {
+        if (keyed) {
+          key.assign(keyed->Key(line));
+        } else if (collation != nullptr) {
+          external::CollationRecordKey(*collations[slice], name, key);
+        } else {
+          external::NaturalRecordKey(name, key);
+        }
+      };
+      external::LayOutSorted(names, std::span(order).subspan(begin, end - begin),
+                             chunk.firstPosition, keyOf, layout);
+    });
+    if (writing.valid()) writing.get();
+    try {
+      writing = std::async(std::launch::async, write, set);
+    } catch (const std::system_error&) {
+      write(set);  // no thread to spare: written here
+    }
+  }
+  if (writing.valid()) writing.get();
+}
+
+// A run's writer finished on a thread of its own, so that a compress program
+// still at work on the run's last bytes keeps at it while the next chunk is
+// sorted; the run before is waited for first.
+void RunMaker::FinishLater(std::unique_ptr<RunFileWriter> writer) {
+  WaitForRuns();
+  finishing_ = std::move(writer);
+  if (making_.threads > 1) {
+    try {
+      finished_ = std::async(std::launch::async, [this] { finishing_->Finish(); });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  finishing_->Finish();  // on one thread, or with no thread to spare: here
+}
+
+void RunMaker::WaitForRuns() {
+  if (finished_.valid()) finished_.get();
+  finishing_.reset();
+}
+
+}  // namespace
+
+MadeRuns MakeRuns(const RunMaking& making, ChunkReader& reader, NameChunk& first,
+                  RunFolders& folders) {
+  RunMaker maker(making, reader, folders);
+  return maker.Make(first);
+}
+
+}  // namespace vesmarin::cli
