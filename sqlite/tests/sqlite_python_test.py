@@ -86,6 +86,20 @@ class SqliteExtensionTest(unittest.TestCase):
             self.db.execute("SELECT vesmarin_load_collation(NULL, 'x')").fetchone()
         with self.assertRaises(sqlite3.OperationalError):
             self.db.execute("SELECT name FROM files ORDER BY name COLLATE no_such_order")
+        # A locale ICU would only replace by a fallback is an error, as in
+        # vesmarin-sort; the root collation keeps its names.
+        for locale in ("sv_SW", "xx_garbage", "../../etc"):
+            for query in ("SELECT vesmarin_load_collation(?, 'x')",
+                          "SELECT vesmarin_collation_key('a', ?)",
+                          "SELECT vesmarin_collation_version(?)"):
+                with self.subTest(locale=locale, query=query):
+                    with self.assertRaisesRegex(sqlite3.OperationalError,
+                                                f"^no collation for locale '{locale}'$"):
+                        self.db.execute(query, (locale,)).fetchone()
+        for locale in ("", "C", "root", "und"):
+            self.assertEqual(self.db.execute("SELECT vesmarin_collation_key('a', ?)",
+                                             (locale,)).fetchone(),
+                             self.db.execute("SELECT vesmarin_collation_key('a')").fetchone())
         self.db.execute("CREATE TABLE strict(name TEXT CHECK (vesmarin_number_fits(name)))")
         with self.assertRaises(sqlite3.IntegrityError):
             self.db.execute("INSERT INTO strict VALUES ('x2147483648')")
