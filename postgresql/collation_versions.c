@@ -8,8 +8,10 @@
 #include "executor/spi.h"
 #include "funcapi.h"
 #include "lib/stringinfo.h"
+#include "miscadmin.h"
 #include "nodes/nodeFuncs.h"
 #include "nodes/pg_list.h"
+#include "utils/acl.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/lsyscache.h"
@@ -142,7 +144,12 @@ void vesmarin_note_collation_use(FunctionCallInfo fcinfo, const char* locale) {
   MemoryContext old;
   if (IsParallelWorker() || seen_recorded(locale)) return;
   schema = extension_schema(fcinfo);
-  if (!OidIsValid(get_relname_relid(versions_table, schema))) return;
+  /* An index's key is made for a user who may not reach the schema (an
+   * INSERT with the table's rights alone): nothing to check or record then. */
+  if (!OidIsValid(get_relname_relid(versions_table, schema)) ||
+      pg_namespace_aclcheck(schema, GetUserId(), ACL_USAGE) != ACLCHECK_OK) {
+    return;
+  }
   if (!checked) {
     checked = true;
     warn_stale(schema);
