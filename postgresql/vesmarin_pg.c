@@ -7,9 +7,12 @@
  * bytea compares byte by byte, a shorter value first on a common start, so
  * that the keys rank as the names. The natural order's keys (format 1) are the
  * same in every release; a collation key holds for the ICU version that
- * vesmarin_collation_version() names. Every call works on its own arguments
- * and the backend's own orders: the functions are IMMUTABLE, STRICT and
- * PARALLEL SAFE. */
+ * vesmarin_collation_version() names; the extension records that version for
+ * each locale it keys with and warns of the indexes another version keyed
+ * (collation_versions.c). Every call works on its own arguments and the
+ * backend's own orders: the functions are IMMUTABLE, STRICT and PARALLEL
+ * SAFE. The one-argument vesmarin_collation_key is the root collation
+ * whatever the database's locale. */
 #include "postgres.h"
 
 #include "fmgr.h"
@@ -19,6 +22,8 @@
 
 #include <string.h>
 #include <vesmarin/vesmarin.h>
+
+#include "collation_versions.h"
 
 PG_MODULE_MAGIC;
 
@@ -30,11 +35,14 @@ PG_FUNCTION_INFO_V1(vesmarin_pg_collation_version);
 PG_FUNCTION_INFO_V1(vesmarin_pg_version);
 
 /* The backend's orders, opened on first use and kept: a backend runs one
- * query step at a time, so one object each serves it. */
+ * query step at a time, so one object each serves it. The collation order is
+ * that of the locale last asked for; collation_noted tells whether a key of
+ * it has told the version records (collation_versions.c) of its use. */
 static vesmarin_order* natural_order;
 static vesmarin_order* strict_order;
 static vesmarin_order* collation_order;
-static char collation_locale[128];
+static char* collation_locale; /* in TopMemoryContext */
+static bool collation_noted;
 
 static void fail(const vesmarin_error* error) {
   ereport(ERROR,
@@ -54,27 +62,33 @@ static vesmarin_order* natural(unsigned flags) {
   return *kept;
 }
 
+/* The collation of `locale` (NULL: the root collation). A locale without a
+ * collation is an error, the one vesmarin-sort gives for it. */
 static vesmarin_order* collation(const text* locale) {
   const char* name = locale != NULL ? VARDATA_ANY(locale) : "";
   const size_t length = locale != NULL ? VARSIZE_ANY_EXHDR(locale) : 0;
-  char wanted[sizeof collation_locale];
+  char* wanted;
   vesmarin_error error;
   vesmarin_order* order;
-  if (length >= sizeof collation_locale || memchr(name, '\0', length) != NULL) {
-    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                    errmsg("vesmarin: the locale name \"%.*s\" is not valid", (int)length, name)));
-  }
   if (collation_order != NULL && strlen(collation_locale) == length &&
       memcmp(collation_locale, name, length) == 0) {
     return collation_order;
   }
+  wanted = MemoryContextAlloc(TopMemoryContext, length + 1);
   memcpy(wanted, name, length);
   wanted[length] = '\0';
   order = vesmarin_collation_order(wanted, 0, &error);
-  if (order == NULL) fail(&error);
+  if (order == NULL) {
+    pfree(wanted);
+    if (error.code != VESMARIN_ERROR_COLLATION) fail(&error);
+    ereport(ERROR,
+            (errcode(ERRCODE_INVALID_PARAMETER_VALUE), errmsg("vesmarin: %s", error.message)));
+  }
   vesmarin_order_free(collation_order);
+  if (collation_locale != NULL) pfree(collation_locale);
   collation_order = order;
-  memcpy(collation_locale, wanted, length + 1);
+  collation_locale = wanted;
+  collation_noted = false;
   return order;
 }
 
@@ -115,6 +129,10 @@ Datum vesmarin_pg_collation_key(PG_FUNCTION_ARGS) {
   const int length = (int)VARSIZE_ANY_EXHDR(name);
   const char* utf8 = pg_server_to_any(VARDATA_ANY(name), length, PG_UTF8);
   const size_t utf8_length = utf8 == VARDATA_ANY(name) ? (size_t)length : strlen(utf8);
+  if (!collation_noted) {
+    vesmarin_note_collation_use(fcinfo, collation_locale);
+    collation_noted = true;
+  }
   PG_RETURN_BYTEA_P(key_of(order, utf8, utf8_length));
 }
 

@@ -67,7 +67,8 @@ expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesma
 expect_contents "$sqlite_deb" "$multiarch/sqlite3/vesmarin.so"
 expect_contents "$pg_deb" /usr/lib/postgresql/15/lib/vesmarin.so \
   /usr/share/postgresql/15/extension/vesmarin.control \
-  /usr/share/postgresql/15/extension/vesmarin--1.0.sql
+  /usr/share/postgresql/15/extension/vesmarin--1.0.sql \
+  /usr/share/postgresql/15/extension/vesmarin--1.0--1.1.sql
 python_dir=/usr/lib/python3/dist-packages/vesmarin
 expect_contents "$python_deb" "$python_dir/_vesmarin\.cpython-.*\.so" "$python_dir/__init__.py" \
   "$python_dir/__init__.pyi" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \

@@ -15,6 +15,10 @@
  *   vesmarin_collation_version([loc])   what collation keys hold for
  *   vesmarin_version()                  library version and key format
  *
+ * A locale (`loc`, vesmarin_load_collation's) is named by vesmarin-sort's
+ * rule: one ICU would only replace by a fallback ("sv_SW") is an error, "no
+ * collation for locale 'sv_SW'"; "", "C", "root" and "und" are the root.
+ *
  * Names may hold any bytes, NULs and invalid UTF-8 included. A first number
  * above 2147483647 ranks by its value in the collation and the key, so no
  * query fails on one; vesmarin_number_fits tells such names apart (a CHECK

@@ -1,5 +1,7 @@
 #include "icu_collation.h"
 
+#include <unicode/uloc.h>
+#include <unicode/ures.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
 
@@ -8,11 +10,35 @@
 
 #include "locale_name.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/quoted_value.h"
 
 namespace vesmarin {
 namespace {
 
 constexpr std::size_t kLongestName = std::numeric_limits<int32_t>::max();
+
+// Whether ICU has locale data of its own for the language, script, region
+// and variant `locale` names (sv_SE, de-AT, zh_TW through its alias), not
+// only a fallback to a shorter name (sv_SW to sv, de_DE_GARBAGE to de_DE).
+// A C library's "@modifier" without "=" (sv_SE@euro) is left out of the
+// judgement, as the user's locale leaves it out; ICU's keywords are not part
+// of the name judged.
+bool HasLocaleData(std::string_view locale) {
+  const std::size_t at = locale.find('@');
+  if (at != std::string_view::npos && locale.find('=', at) == std::string_view::npos) {
+    locale = locale.substr(0, at);
+  }
+  const std::string name(locale);
+  char canonical[ULOC_FULLNAME_CAPACITY];
+  char base[ULOC_FULLNAME_CAPACITY];
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_canonicalize(name.c_str(), canonical, sizeof canonical, &status);
+  uloc_getBaseName(canonical, base, sizeof base, &status);
+  if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return false;
+  UResourceBundle* bundle = ures_open(nullptr, base, &status);
+  ures_close(bundle);
+  return status == U_ZERO_ERROR;
+}
 
 }  // namespace
 
@@ -27,8 +53,8 @@ IcuCollation::IcuCollation(const std::string& locale, bool caseSensitive,
   UErrorCode status = U_ZERO_ERROR;
   collator_ = OpenCollator(locale, status);
   if (U_FAILURE(status) || !collator_) {
-    throw Exception("Cannot open the collation of locale \"" + locale +
-                    "\": " + u_errorName(status));
+    throw Exception("Cannot open the collation of locale " + QuotedValue(locale) + ": " +
+                    u_errorName(status));
   }
   // Secondary strength: accents count, letter case does not.
   ucol_setStrength(collator_.get(), caseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
@@ -99,6 +125,7 @@ bool HasCollation(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const IcuCollation::Collator collator = IcuCollation::OpenCollator(locale, status);
   if (U_FAILURE(status) || !collator) return false;
+  if (!HasLocaleData(locale)) return false;
   // No warning: ICU opened just what was asked for, a locale of its own or
   // the root named with keywords ("und-u-kn-true", "root@collation=search").
   if (status == U_ZERO_ERROR) return true;

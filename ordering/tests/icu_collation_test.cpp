@@ -9,6 +9,7 @@
 #include "has_collation_test.h"
 #include "test_labels.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/exceptions.h"
 
 namespace vesmarin {
 namespace {
@@ -56,19 +57,40 @@ INSTANTIATE_TEST_SUITE_P(
     testing::LabelName{});
 
 // The locales ICU has a collation for.
-INSTANTIATE_TEST_SUITE_P(IcuNames, HasCollationTest,
-                         ::testing::Values(LocaleNameCase{"ja", true},
-                                           LocaleNameCase{"zh_Hant", true},
-                                           LocaleNameCase{"de@collation=phonebook", true},
-                                           // ICU serves these with the root; the C library's names
-                                           // are case-sensitive.
-                                           LocaleNameCase{"xx@collation=phonebook", false},
-                                           // BCP 47 keywords, on the root and on a language;
-                                           // on a language ICU lacks they still fall back.
-                                           LocaleNameCase{"und-u-kn-true", true},
-                                           LocaleNameCase{"de-u-co-phonebk", true},
-                                           LocaleNameCase{"xx-u-kn-true", false},
-                                           LocaleNameCase{"c", false}));
+INSTANTIATE_TEST_SUITE_P(
+    IcuNames, HasCollationTest,
+    ::testing::Values(LocaleNameCase{"ja", true}, LocaleNameCase{"zh_Hant", true},
+                      LocaleNameCase{"de@collation=phonebook", true},
+                      // ICU serves these with the root; the C library's names
+                      // are case-sensitive.
+                      LocaleNameCase{"xx@collation=phonebook", false},
+                      // BCP 47 keywords, on the root and on a language;
+                      // on a language ICU lacks they still fall back.
+                      LocaleNameCase{"und-u-kn-true", true},
+                      LocaleNameCase{"de-u-co-phonebk", true},
+                      LocaleNameCase{"xx-u-kn-true", false}, LocaleNameCase{"c", false},
+                      // ICU would only fall back for these: to sv, to
+                      // the root, to en, to sv_SE.
+                      LocaleNameCase{"sv_SW", false}, LocaleNameCase{"xx_garbage", false},
+                      LocaleNameCase{"en_ZZ", false}, LocaleNameCase{"sv_SE_X", false},
+                      LocaleNameCase{"../../etc", false},
+                      // The root by its BCP 47 name, an alias, a region
+                      // of the world, a C library's modifier.
+                      LocaleNameCase{"und", true}, LocaleNameCase{"zh_TW", true},
+                      LocaleNameCase{"en_001", true}, LocaleNameCase{"sv_SE@euro", true}));
+
+// A locale named by the caller must have a collation: an error with the name
+// quoted, never the root in its place.
+TEST(NamedCollationTest, RefusesALocaleWithoutACollation) {
+  EXPECT_EQ(MakeNamedCollation("sv_SE", false)->Compare("\xc3\xa5", "z"), 1);
+  EXPECT_EQ(MakeNamedCollation("und", false)->Compare("\xc3\xa5", "z"), -1);
+  try {
+    MakeNamedCollation("sv_SW", false);
+    ADD_FAILURE() << "sv_SW opened";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "no collation for locale 'sv_SW'");
+  }
+}
 
 }  // namespace
 }  // namespace vesmarin

@@ -37,7 +37,8 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
     usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
     usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
-    usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql
+    usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql \
+    usr/share/postgresql/MAJOR/extension/vesmarin--1.0--1.1.sql
   for file in _vesmarin.ABI.so __init__.py __init__.pyi _vesmarin.pyi dask.py dask.pyi \
     sort_folder.py py.typed; do
     echo "usr/lib/python3/dist-packages/vesmarin/$file"

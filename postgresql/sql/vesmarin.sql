@@ -19,7 +19,9 @@ SELECT string_agg(n, ' ' ORDER BY vesmarin_collation_key(n, 'sv_SE')),
 -- upper-cased.
 SELECT vesmarin_key('A10.gif'), vesmarin_key('abc0') = vesmarin_key('ABC000'),
        vesmarin_key(NULL) IS NULL, vesmarin_compare('A2', 'a10');
--- Every function is immutable, parallel safe and strict but the versions.
+-- The key functions are immutable, parallel safe and strict; the versions
+-- and the version records are not immutable, and what writes or lists them
+-- runs in the leader only.
 SELECT proname, provolatile, proparallel, proisstrict FROM pg_proc
   WHERE proname LIKE 'vesmarin%' ORDER BY proname, pronargs;
 -- An expression index serves ORDER BY key, id LIMIT: the first page.

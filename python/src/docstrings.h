@@ -20,9 +20,11 @@ inline constexpr const char* kCollationKey = R"(collation_key(name, locale=None)
 
 The collation order's sort key of `name` (str or bytes, read as UTF-8):
 ICU's collation of `locale` ("sv_SE", "de"; None for the user's, from
-LC_ALL, LC_COLLATE or LANG; "" or "C" for the root collation), letter case
-ignored, as vesmarin-sort --order=collation sorts. Keys hold for one ICU
-version (order_version()). ValueError for a locale without a collation.)";
+LC_ALL, LC_COLLATE or LANG; "", "C", "root" or "und" for the root
+collation), letter case ignored, as vesmarin-sort --order=collation sorts.
+Keys hold for one ICU version (order_version()). ValueError for a locale
+ICU would only replace by a fallback ("sv_SW"), as vesmarin-sort refuses
+it.)";
 
 inline constexpr const char* kKeys =
     R"(keys(names, order="natural", *, locale=None, any_length=False) -> list[bytes]

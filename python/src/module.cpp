@@ -34,10 +34,12 @@ namespace {
 // vesmarin.ConvertError, a ValueError; set when the module is made.
 PyObject* convertErrorType = nullptr;
 
-// Raises ConvertError with the library's message (the tool's, without the
-// place), and the name and its position among the names when known.
+// Raises ConvertError with the library's message as the tool shortens it (a
+// long run as its first digits and its length; the tool's, without the
+// place), and the name and its position among the names when known: the
+// name holds the run whole.
 [[noreturn]] void RaiseConvertError(const EConvertError& error, py::handle name, py::object index) {
-  py::object exception = py::reinterpret_borrow<py::object>(convertErrorType)(error.Message());
+  py::object exception = py::reinterpret_borrow<py::object>(convertErrorType)(error.ShortMessage());
   exception.attr("name") = name ? py::reinterpret_borrow<py::object>(name) : py::none();
   exception.attr("index") = index;
   PyErr_SetObject(convertErrorType, exception.ptr());
@@ -210,7 +212,7 @@ PYBIND11_MODULE(_vesmarin, m) {
     try {
       if (raised) std::rethrow_exception(raised);
     } catch (const EConvertError& error) {
-      PyErr_SetString(convertErrorType, error.Message().c_str());
+      PyErr_SetString(convertErrorType, error.ShortMessage().c_str());
     } catch (const Exception& error) {
       PyErr_SetString(PyExc_RuntimeError, error.Message().c_str());
     }

@@ -19,9 +19,7 @@ OrderChoice ChooseOrder(const std::string& order, const py::object& locale, bool
                            Py_TYPE(locale.ptr())->tp_name);
     }
     choice.locale = locale.cast<std::string>();
-    if (!HasCollation(choice.locale)) {
-      throw py::value_error("no collation for locale '" + choice.locale + "'");
-    }
+    if (!HasCollation(choice.locale)) throw py::value_error(NoCollationMessage(choice.locale));
   }
   choice.numbers = anyLength ? NumberLimit::kAnyLength : NumberLimit::kInt32;
   return choice;

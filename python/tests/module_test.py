@@ -209,7 +209,7 @@ class KeysLikeTheTool(unittest.TestCase):
 class Errors(unittest.TestCase):
     def test_number_too_large_as_the_tool_says(self):
         for names in ([b"a1", b"x2147483648", b"b"], [b"x99999999999", b"y1", b"x2"],
-                      [b"x1"] * 5 + [b"x21474836470"]):
+                      [b"x1"] * 5 + [b"x21474836470"], [b"a1", b"x" + b"9" * 100_000]):
             for options, arguments in OPTIONS.items():
                 with self.subTest(names=names, options=options):
                     status, _, message = run_tool(names, *options)
@@ -222,6 +222,20 @@ class Errors(unittest.TestCase):
                     self.assertEqual(str(raised.exception), text)
                     self.assertEqual(raised.exception.index + 1, int(place.split(":")[1]))
                     self.assertIs(raised.exception.name, names[raised.exception.index])
+
+    def test_a_long_run_is_shortened_as_the_tool_shortens_it(self):
+        name = "x" + "9" * 1_000_000
+        with self.assertRaises(vesmarin.ConvertError) as raised:
+            vesmarin.natural_key(name)
+        self.assertEqual(str(raised.exception),
+                         "'99999999999999999999...' (1000000 digits) is not a valid integer value")
+        self.assertIs(raised.exception.name, name)
+
+    def test_root_collation_by_its_names(self):
+        for locale in ("", "C", "POSIX", "root", "und"):
+            with self.subTest(locale=locale):
+                self.assertEqual(vesmarin.sorted(["z", "å"], "collation", locale=locale), ["å", "z"])
+        self.assertEqual(vesmarin.sorted(["z", "å"], "collation", locale="sv_SE"), ["z", "å"])
 
     def test_keys_refuse_a_number_too_large_unless_any_length(self):
         with self.assertRaisesRegex(vesmarin.ConvertError,
@@ -246,6 +260,13 @@ class Errors(unittest.TestCase):
             (lambda: vesmarin.sorted([], "collation", locale="xx_NOPE"), ValueError,
              "no collation for locale 'xx_NOPE'"),
             (lambda: vesmarin.sorted([], "collation", locale="../de"), ValueError, "no collation"),
+            # Names ICU would only replace by a fallback (sv, the root).
+            (lambda: vesmarin.sorted([], "collation", locale="sv_SW"), ValueError,
+             "^no collation for locale 'sv_SW'$"),
+            (lambda: vesmarin.collation_key(b"a", "xx_garbage"), ValueError,
+             "^no collation for locale 'xx_garbage'$"),
+            (lambda: vesmarin.collation_key(b"a", "x\x1b" + "y" * 1000), ValueError,
+             r"^no collation for locale 'x\\033y{62}\.\.\.' \(1002 bytes\)$"),
             (lambda: vesmarin.sorted([], locale=5), TypeError, "locale must be a str or None, not int"),
             (lambda: vesmarin.natural_key(3), TypeError, "must be str or bytes, not int"),
             (lambda: vesmarin.collation_key(b"a", "xx_NOPE"), ValueError, "no collation"),

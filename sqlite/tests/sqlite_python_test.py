@@ -8,6 +8,7 @@ import os
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -86,9 +87,54 @@ class SqliteExtensionTest(unittest.TestCase):
             self.db.execute("SELECT vesmarin_load_collation(NULL, 'x')").fetchone()
         with self.assertRaises(sqlite3.OperationalError):
             self.db.execute("SELECT name FROM files ORDER BY name COLLATE no_such_order")
+        # A locale ICU would only replace by a fallback is an error, as in
+        # vesmarin-sort; the root collation keeps its names.
+        for locale in ("sv_SW", "xx_garbage", "../../etc"):
+            for query in ("SELECT vesmarin_load_collation(?, 'x')",
+                          "SELECT vesmarin_collation_key('a', ?)",
+                          "SELECT vesmarin_collation_version(?)"):
+                with self.subTest(locale=locale, query=query):
+                    with self.assertRaisesRegex(sqlite3.OperationalError,
+                                                f"^no collation for locale '{locale}'$"):
+                        self.db.execute(query, (locale,)).fetchone()
+        for locale in ("", "C", "root", "und"):
+            self.assertEqual(self.db.execute("SELECT vesmarin_collation_key('a', ?)",
+                                             (locale,)).fetchone(),
+                             self.db.execute("SELECT vesmarin_collation_key('a')").fetchone())
         self.db.execute("CREATE TABLE strict(name TEXT CHECK (vesmarin_number_fits(name)))")
         with self.assertRaises(sqlite3.IntegrityError):
             self.db.execute("INSERT INTO strict VALUES ('x2147483648')")
+
+    def test_index_of_a_collation_loaded_under_a_mistyped_locale(self):
+        # An index made while 'sv_SW' gave the root collation (release 1.0;
+        # here the root loaded by its name): the mistyped name no longer
+        # loads, so the index's collation is missing until the locale meant is
+        # loaded under its name and the index rebuilt.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "files.db")
+            first = sqlite3.connect(path)
+            first.enable_load_extension(True)
+            first.load_extension(EXTENSION)
+            first.execute("SELECT vesmarin_load_collation('root', 'swedish')")
+            first.execute("CREATE TABLE files(name TEXT)")
+            first.executemany("INSERT INTO files VALUES (?)", [("zeta",), ("Åsa",)])
+            first.execute("CREATE INDEX files_swedish ON files(name COLLATE swedish)")
+            first.commit()
+            first.close()
+            again = sqlite3.connect(path)
+            again.enable_load_extension(True)
+            again.load_extension(EXTENSION)
+            with self.assertRaisesRegex(sqlite3.OperationalError,
+                                        "^no collation for locale 'sv_SW'$"):
+                again.execute("SELECT vesmarin_load_collation('sv_SW', 'swedish')").fetchone()
+            with self.assertRaisesRegex(sqlite3.OperationalError,
+                                        "no such collation sequence: swedish"):
+                again.execute("INSERT INTO files VALUES ('a')")
+            again.execute("SELECT vesmarin_load_collation('sv_SE', 'swedish')")
+            again.execute("REINDEX files_swedish")
+            self.assertEqual(selected(again, "SELECT name FROM files ORDER BY name COLLATE swedish"),
+                             ["zeta", "Åsa"])
+            again.close()
 
     def test_connections_in_threads_of_their_own(self):
         expected = tool_order("--order=collation", "--locale=sv")

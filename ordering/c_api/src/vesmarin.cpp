@@ -89,8 +89,13 @@ vesmarin_order* vesmarin_collation_order(const char* locale, unsigned flags,
   }
   std::unique_ptr<vesmarin_order> order;
   const int status = Guard(error, VESMARIN_ERROR_COLLATION, [&] {
-    const std::string name = locale != nullptr ? locale : vesmarin::UserCollationLocale();
-    auto collation = vesmarin::MakeCollation(name, (flags & VESMARIN_CASE_SENSITIVE) != 0, "UTF-8");
+    // A locale the caller names must have a collation; the user's, from the
+    // environment, falls back to the root collation as in vesmarin-sort.
+    const bool caseSensitive = (flags & VESMARIN_CASE_SENSITIVE) != 0;
+    auto collation =
+        locale != nullptr
+            ? vesmarin::MakeNamedCollation(locale, caseSensitive, "UTF-8")
+            : vesmarin::MakeCollation(vesmarin::UserCollationLocale(), caseSensitive, "UTF-8");
     std::string version = collation->Version();
     order.reset(new vesmarin_order{flags, std::move(collation), std::move(version)});
     return Succeed(error);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -165,6 +166,47 @@ TEST(CApiTest, KeyIsWrittenOnlyWithRoomForIt) {
   EXPECT_EQ(length, whole.size());
   EXPECT_EQ(out.back(), 0xAA);
   EXPECT_LE(whole.size(), vesmarin_key_bound(name.size()));
+}
+
+// The bound grows as 2 * length + 10 while that fits a size_t, and is
+// SIZE_MAX beyond, never a small number wrapped round.
+TEST(CApiTest, KeyBoundSaturates) {
+  constexpr std::size_t kMost = SIZE_MAX;
+  EXPECT_EQ(vesmarin_key_bound(0), 10u);
+  EXPECT_EQ(vesmarin_key_bound((kMost - 10) / 2), kMost - 1);
+  for (const std::size_t length :
+       {(kMost - 10) / 2 + 1, kMost / 2, kMost / 2 + 1, kMost - 1, kMost}) {
+    EXPECT_EQ(vesmarin_key_bound(length), kMost) << length;
+  }
+}
+
+// A locale named that ICU would only replace by a fallback is an error with
+// the name in its message; the names of the root collation, a locale ICU
+// has data for and BCP 47 keywords open.
+TEST(CApiTest, LocaleWithoutACollationIsAnError) {
+  for (const char* locale : {"sv_SW", "xx_garbage", "../../etc", "xx", "en_ZZ", "sv_SE_X"}) {
+    vesmarin_error error{};
+    EXPECT_EQ(vesmarin_collation_order(locale, 0, &error), nullptr) << locale;
+    EXPECT_EQ(error.code, VESMARIN_ERROR_COLLATION) << locale;
+    EXPECT_EQ(std::string(error.message), "no collation for locale '" + std::string(locale) + "'");
+  }
+  for (const char* locale : {"", "C", "POSIX", "C.UTF-8", "root", "und", "und-u-kn-true", "sv_SE",
+                             "sv-SE", "sv_SE.UTF-8", "sv_SE@euro", "de_AT", "zh_TW", "en_001"}) {
+    vesmarin_error error{};
+    const Order order(vesmarin_collation_order(locale, 0, &error));
+    EXPECT_NE(order, nullptr) << locale << ": " << error.message;
+  }
+  // The root collation by its names: a-ring before z; Swedish after it.
+  for (const char* locale : {"", "C", "root", "und"}) {
+    EXPECT_EQ(Compare(Collation(locale).get(), "\xc3\xa5", "z"), -1) << locale;
+  }
+  EXPECT_EQ(Compare(Collation("sv_SE@euro").get(), "\xc3\xa5", "z"), 1);
+  // A long name is shortened in the message, a control byte escaped.
+  vesmarin_error error{};
+  const std::string longName = "x\x1b" + std::string(100000, 'a');
+  EXPECT_EQ(vesmarin_collation_order(longName.c_str(), 0, &error), nullptr);
+  EXPECT_EQ(std::string(error.message),
+            "no collation for locale 'x\\033" + std::string(62, 'a') + "...' (100002 bytes)");
 }
 
 TEST(CApiTest, StrictNumbersAreAnErrorWithTheToolsMessage) {

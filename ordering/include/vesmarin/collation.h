@@ -58,7 +58,11 @@ std::string UserCodeSet();
 // or "@modifier") are true everywhere; a name with "/", "\", ".." or a NUL
 // byte is false before the system sees it.
 // On Linux: whether ICU has a collation of its own or through a fallback
-// (de_AT through de, sv_SE.UTF-8 through sv), not the root collation.
+// (de_AT through de, sv_SE.UTF-8 through sv), not the root collation, and
+// locale data for the name's language, script, region and variant: a name
+// ICU only replaces by a shorter one (sv_SW by sv, sv_SE_X by sv_SE) is
+// false. "und" and BCP 47 keywords on it ("und-u-kn-true") name the root
+// collation too; a C library's "@modifier" (sv_SE@euro) is not judged.
 // On Windows: whether IsValidLocaleName knows the name, taken the C library's
 // way ("sv_SE.UTF-8" as "sv-SE"; a name with a hyphen as it stands).
 bool HasCollation(const std::string& locale);
@@ -79,5 +83,15 @@ bool HasCollation(const std::string& locale);
 // rewritten so that their only zero byte ends them.
 std::unique_ptr<Collation> MakeCollation(const std::string& locale, bool caseSensitive,
                                          const std::string& codeSet = "UTF-8");
+
+// The message for a locale without a collation: "no collation for locale
+// 'NAME'", the name quoted and shortened as QuotedValue does.
+std::string NoCollationMessage(std::string_view locale);
+
+// MakeCollation for a locale the caller names (an argument, an option, a
+// function's parameter), where a typo must not pass for the root collation:
+// throws Exception with NoCollationMessage when HasCollation is false.
+std::unique_ptr<Collation> MakeNamedCollation(const std::string& locale, bool caseSensitive,
+                                              const std::string& codeSet = "UTF-8");
 
 }  // namespace vesmarin

@@ -36,11 +36,14 @@ class EConvertError : public Exception {
   // The digit run, whole; empty for an error made from a message alone.
   const std::string& Run() const noexcept { return run_; }
 
+  // The digits of a long run that a message shows before its length.
+  static constexpr std::size_t kShownDigits = 20;
+
   // The message with a run of more than `digits` digits shortened to its
   // first `digits`, "..." and its length, for a line that a run of a million
   // digits would swamp: "'2147483648...' (1000000 digits) is not a valid
   // integer value". The message as it is for a shorter run, or none.
-  std::string ShortMessage(std::size_t digits) const {
+  std::string ShortMessage(std::size_t digits = kShownDigits) const {
     if (run_.size() <= digits) return Message();
     return Text(std::string_view(run_).substr(0, digits),
                 "...' (" + std::to_string(run_.size()) + " digits)");

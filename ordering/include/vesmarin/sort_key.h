@@ -33,9 +33,11 @@ std::string NaturalSortKey(std::string_view name);
 // of NaturalSortKeyBound(name.size()) is always enough.
 std::size_t NaturalSortKey(std::string_view name, std::uint8_t* out, std::size_t room) noexcept;
 
-// The longest key of a name of `length` bytes.
+// The longest key of a name of `length` bytes; SIZE_MAX where that length
+// does not fit a size_t (a bound no allocation can meet, never a small one).
 constexpr std::size_t NaturalSortKeyBound(std::size_t length) noexcept {
-  return 2 * length + 10;
+  constexpr std::size_t kMost = static_cast<std::size_t>(-1);
+  return length > (kMost - 10) / 2 ? kMost : 2 * length + 10;
 }
 
 // The strict rule of the natural order: throws EConvertError, with the message

@@ -89,10 +89,14 @@ typedef struct vesmarin_order vesmarin_order;
 /* The natural order; `flags` 0 or VESMARIN_STRICT. NULL on failure. */
 VESMARIN_API vesmarin_order* vesmarin_natural_order(unsigned flags, vesmarin_error* error);
 
-/* The collation of `locale` ("sv_SE", "de_DE.UTF-8"; "" or "C" for the root
- * collation; NULL for the user's from LC_ALL, LC_COLLATE or LANG); a locale
- * without a collation of its own gets the root collation. `flags` 0 or
- * VESMARIN_CASE_SENSITIVE. NULL on failure. */
+/* The collation of `locale` ("sv_SE", "de_DE.UTF-8", "de-u-co-phonebk";
+ * "", "C", "POSIX", "root" or "und" for the root collation; NULL for the
+ * user's from LC_ALL, LC_COLLATE or LANG, the root collation when that
+ * locale has none). A locale named that ICU has no collation and no locale
+ * data for, and would only replace by a fallback ("sv_SW", "xx_garbage", a
+ * name with "/" or ".."), fails with VESMARIN_ERROR_COLLATION and the
+ * message "no collation for locale 'NAME'" (since 1.1; 1.0 gave the root
+ * collation). `flags` 0 or VESMARIN_CASE_SENSITIVE. NULL on failure. */
 VESMARIN_API vesmarin_order* vesmarin_collation_order(const char* locale, unsigned flags,
                                                       vesmarin_error* error);
 
@@ -131,7 +135,8 @@ VESMARIN_API int vesmarin_key(const vesmarin_order* order, const char* name, siz
                               unsigned char* key, size_t room, size_t* key_length,
                               vesmarin_error* error);
 
-/* The longest natural key of a name of `length` bytes. */
+/* The longest natural key of a name of `length` bytes; SIZE_MAX when that
+ * does not fit a size_t (no such name fits memory). */
 VESMARIN_API size_t vesmarin_key_bound(size_t length);
 
 /* VESMARIN_KEY_FORMAT as the library was built with it. */
