@@ -45,6 +45,9 @@ VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales 
 # under Wine (scripts/test.sh windows); googletest is GoogleTest's source,
 # built for the target.
 VESMARIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64)
+# To check the C and C++ files' format (scripts/check_format.sh): Debian's
+# clang-format 14, and git, which lists the tracked files.
+VESMARIN_FORMAT_PACKAGES=(clang-format-14 git)
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

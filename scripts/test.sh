@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test. Usage: scripts/test.sh [PRESET]
 # PRESET is a configure preset of CMakePresets.json: default, debug for the
-# AddressSanitizer and UndefinedBehaviorSanitizer build, or windows for the
-# ordering library and vesmarin-sort cross-built with MinGW-w64, their tests
-# run under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer build, tsan for the ordering
+# library and vesmarin-sort under ThreadSanitizer, running the tests that
+# start threads (CTest label threads), or windows for the ordering library and
+# vesmarin-sort cross-built with MinGW-w64, their tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
