@@ -1,7 +1,10 @@
-# vesmarin_gtest(TARGET SOURCES... LIBRARIES...): a GoogleTest executable with
-# the project's warnings, its tests registered with CTest one by one, named by
-# index rather than by parameter bytes, with the tests' locale and time limit
-# (TestProperties.cmake).
+# vesmarin_gtest(TARGET SOURCES... LIBRARIES... [THREADS | THREAD_TESTS FILTER]):
+# a GoogleTest executable with the project's warnings, its tests registered
+# with CTest one by one, named by index rather than by parameter bytes, with
+# the tests' locale and time limit (TestProperties.cmake). The CTest label
+# `threads` marks the tests that start threads, which the tsan preset runs
+# under ThreadSanitizer: every test of the executable with THREADS, those
+# that the GoogleTest filter FILTER names with THREAD_TESTS.
 #
 # In a cross build GoogleTest is built for the target from Debian's sources
 # (package googletest), and each executable is one CTest test run through the
@@ -32,17 +35,28 @@ else()
 endif()
 
 function(vesmarin_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "THREADS" "THREAD_TESTS" "SOURCES;LIBRARIES")
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main)
   vesmarin_warnings(${target})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
     vesmarin_test_properties(${target} TIMEOUT ${VESMARIN_CROSS_TEST_TIMEOUT})
-  else()
+    return()
+  endif()
+  set(properties TIMEOUT ${VESMARIN_TEST_TIMEOUT} ENVIRONMENT "${VESMARIN_TEST_ENVIRONMENT}"
+      ENVIRONMENT_MODIFICATION "${VESMARIN_TEST_ENVIRONMENT_MODIFICATION}")
+  if(ARG_THREADS)
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${VESMARIN_TEST_TIMEOUT}
-                                    ENVIRONMENT "${VESMARIN_TEST_ENVIRONMENT}"
-                                    ENVIRONMENT_MODIFICATION "${VESMARIN_TEST_ENVIRONMENT_MODIFICATION}")
+                         PROPERTIES ${properties} LABELS threads)
+  elseif(ARG_THREAD_TESTS)
+    # The executable is listed twice: the tests that start threads, and the rest.
+    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${ARG_THREAD_TESTS}"
+                         PROPERTIES ${properties} LABELS threads)
+    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "-${ARG_THREAD_TESTS}" PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test. Usage: scripts/test.sh [PRESET]
 # PRESET is a configure preset of CMakePresets.json: default, debug for the
-# AddressSanitizer and UndefinedBehaviorSanitizer build, or windows for the
-# ordering library and vesmarin-sort cross-built with MinGW-w64, their tests
-# run under Wine, or wasm for the ordering library, the npm package and the
-# web page on WebAssembly, tested under Node.js and in headless Chromium.
+# AddressSanitizer and UndefinedBehaviorSanitizer build, tsan for the ordering
+# library and vesmarin-sort under ThreadSanitizer, running the tests that
+# start threads (CTest label threads), windows for the ordering library and
+# vesmarin-sort cross-built with MinGW-w64, their tests run under Wine, or
+# wasm for the ordering library, the npm package and the web page on
+# WebAssembly, tested under Node.js and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

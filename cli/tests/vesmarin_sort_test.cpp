@@ -806,6 +806,9 @@ TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
 TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no file-size limit";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's runtime writes a file as the tool starts, which a "
+                  "file-size limit of 0 forbids";
 #else
   const TempDir dir;
   const std::string input = dir.Write("names.txt", "b\na\n");
