@@ -45,7 +45,6 @@ VESMARIN_BENCH_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libbenchmark-dev locales 
 # under Wine (scripts/test.sh windows); googletest is GoogleTest's source,
 # built for the target.
 VESMARIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64)
-<<<<<<< HEAD
 # To build the ordering library on WebAssembly, the npm package and the web
 # page (js/) with Debian's emscripten, and to test them under Node.js and in
 # headless Chromium (the page's Arial is Liberation Sans) against
@@ -61,11 +60,9 @@ ensure_wasm_packages() {
   command -v npm >/dev/null 2>&1 || packages+=(npm)
   ensure_packages "${packages[@]}"
 }
-=======
 # To check the C and C++ files' format (scripts/check_format.sh): Debian's
 # clang-format 14, and git, which lists the tracked files.
 VESMARIN_FORMAT_PACKAGES=(clang-format-14 git)
->>>>>>> h-ci
 # Additionally, for the fuzz targets.
 VESMARIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
