@@ -70,7 +70,7 @@ expect_contents "$pg_deb" /usr/lib/postgresql/15/lib/vesmarin.so \
   /usr/share/postgresql/15/extension/vesmarin--1.0.sql
 python_dir=/usr/lib/python3/dist-packages/vesmarin
 expect_contents "$python_deb" "$python_dir/_vesmarin\.cpython-.*\.so" "$python_dir/__init__.py" \
-  "$python_dir/__init__.pyi" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \
+  "$python_dir/__init__.pyi" "$python_dir/_dependencies.py" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \
   "$python_dir/dask.pyi" "$python_dir/sort_folder.py" "$python_dir/py.typed"
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then

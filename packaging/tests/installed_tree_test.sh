@@ -40,8 +40,8 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
     "$libdir"/cmake/Vesmarin/VesmarinTargets.cmake "$libdir"/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
     usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql
-  for file in _vesmarin.ABI.so __init__.py __init__.pyi _vesmarin.pyi dask.py dask.pyi \
-    sort_folder.py py.typed; do
+  for file in _vesmarin.ABI.so __init__.py __init__.pyi _dependencies.py _vesmarin.pyi dask.py \
+    dask.pyi sort_folder.py py.typed; do
     echo "usr/lib/python3/dist-packages/vesmarin/$file"
   done
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
