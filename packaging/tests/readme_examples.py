@@ -58,6 +58,8 @@ BLOCKS = {
     "import vesmarin": "python",
     "import pandas, vesmarin": "python",
     "mkdir names": "shell",
+    "python3 -m venv --system-site-packages ~/venv":
+        "builds the module again from the source tree: minutes (the test python.wheel does it)",
     "dask-scheduler --host HOST                      # on one machine":
         "needs a cluster of other machines and a shared folder",
 }
