@@ -143,7 +143,7 @@ class Examples:
             self.env["PKG_CONFIG_PATH"] = os.path.join(libdir, "pkgconfig")
             self.env["PYTHONPATH"] = os.path.join(prefix, "lib", "python3", "dist-packages")
             self.rewrite[re.compile(r"/usr/lib/[a-z0-9_]+-linux-gnu[a-z0-9_]*/")] = libdir + "/"
-            self.pg_lib = sorted(glob.glob(os.path.join(prefix, "lib", "postgresql", "*", "lib")))[-1]
+            self.pg_lib = max(glob.glob(os.path.join(prefix, "lib", "postgresql", "*", "lib")))
             self.library_dir = libdir
         else:
             multiarch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"],
