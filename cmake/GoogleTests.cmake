@@ -40,9 +40,25 @@ function(vesmarin_gtest target)
     add_test(NAME ${target} COMMAND ${target})
     vesmarin_test_properties(${target} TIMEOUT ${VESMARIN_CROSS_TEST_TIMEOUT})
   else()
+    # gtest_discover_tests writes a property's list as that many words, the
+    # second taken as the next property's name: it gets the first variable
+    # only, and an environment of more (LOCPATH, from TestLocales.cmake) is
+    # set whole by a script of its own, which CTest reads after the one that
+    # defines the discovered tests (named in ${target}_TESTS).
+    list(GET VESMARIN_TEST_ENVIRONMENT 0 first)
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT ${VESMARIN_TEST_TIMEOUT}
-                                    ENVIRONMENT "${VESMARIN_TEST_ENVIRONMENT}"
+                                    ENVIRONMENT "${first}"
                                     ENVIRONMENT_MODIFICATION "${VESMARIN_TEST_ENVIRONMENT_MODIFICATION}")
+    list(LENGTH VESMARIN_TEST_ENVIRONMENT count)
+    if(count GREATER 1)
+      set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+      file(WRITE ${script}
+           "if(${target}_TESTS)\n"
+           "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+           "    ENVIRONMENT [==[${VESMARIN_TEST_ENVIRONMENT}]==])\n"
+           "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    endif()
   endif()
 endfunction()
