@@ -25,8 +25,10 @@ import argparse
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
+import sysconfig
 import tempfile
 
 # The first line of each block, and how it runs: "shell" (bash, stopping at
@@ -146,10 +148,13 @@ class Examples:
             self.pg_lib = max(glob.glob(os.path.join(prefix, "lib", "postgresql", "*", "lib")))
             self.library_dir = libdir
         else:
-            multiarch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"],
-                                       capture_output=True, text=True, check=True).stdout.strip()
+            # Debian's Python knows the multiarch folder; dpkg-dev may be missing.
+            multiarch = sysconfig.get_config_var("MULTIARCH")
             self.pg_lib = "/usr/lib/postgresql/15/lib"
             self.library_dir = f"/usr/lib/{multiarch}"
+            # pg_config is on PATH only with libpq-dev; the server has its own.
+            if "PG_CONFIG" not in self.env and not shutil.which("pg_config"):
+                self.env["PG_CONFIG"] = "/usr/lib/postgresql/15/bin/pg_config"
         self.env["PATH"] = os.pathsep.join(path + [self.env.get("PATH", "/usr/bin:/bin")])
         self.cwd = os.path.join(work, "examples")
         os.mkdir(self.cwd)
