@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (vesmarin, vesmarin-sort, libvesmarin1, python3-vesmarin,
-# libvesmarin-dev) into build/packages
-# from a copy of the source tree (build/package-source, so that the tree and
+# Builds the seven Debian packages (vesmarin, vesmarin-sort, libvesmarin1,
+# libvesmarin-dev, libsqlite3-mod-vesmarin, postgresql-15-vesmarin,
+# python3-vesmarin) into build/packages from a copy of the source tree (build/package-source, so that the tree and
 # its build folders stay as they are), runs lintian on them, then checks them
 # on this machine: installs them with apt-get, sorts a few names with
 # vesmarin-sort, runs the README's examples against them

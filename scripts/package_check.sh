@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the built Debian packages on this machine: what each holds, that
-# vesmarin-sort needs no Qt, then installs both with apt-get, runs
+# vesmarin-sort needs no Qt, then installs them all with apt-get, runs
 # vesmarin-sort --version and sorts a few names, runs the README's examples
 # (packaging/tests/readme_examples.py --installed), starts vesmarin under Xvfb
-# until its window shows, ends it by SIGTERM (exit status 0) and purges both
+# until its window shows, ends it by SIGTERM (exit status 0) and purges the
 # packages, also when a check fails. Run by scripts/package.sh.
 # Usage: scripts/package_check.sh PACKAGE-DIR VERSION
 set -euo pipefail
