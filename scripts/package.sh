@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the seven Debian packages (vesmarin, vesmarin-sort, libvesmarin1,
 # libvesmarin-dev, libsqlite3-mod-vesmarin, postgresql-15-vesmarin,
-# python3-vesmarin) into build/packages from a copy of the source tree (build/package-source, so that the tree and
-# its build folders stay as they are), runs lintian on them, then checks them
+# python3-vesmarin) into build/packages from a copy of the source tree
+# (build/package-source, so that the tree and its build folders stay as they
+# are), runs lintian on them, then checks them
 # on this machine: installs them with apt-get, sorts a few names with
 # vesmarin-sort, runs the README's examples against them
 # (packaging/tests/readme_examples.py), starts vesmarin under Xvfb until its
