@@ -27,7 +27,7 @@ for option in "$@"; do
   case "$option" in
     --no-check) check=0 ;;
     --no-tests) tests=0 ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "Unknown option $option" >&2; exit 2 ;;
   esac
 done
