@@ -3,7 +3,7 @@
 namespace vesmarin::app {
 
 QString CreditLine(int year, const QString& address) {
-  return QStringLiteral("Copyright \u00A9 %1 the Vesmarin authors \u2013 %2")
+  return QStringLiteral("Copyright \u00A9 %1 " VESMARIN_AUTHORS " \u2013 %2")
       .arg(year)
       .arg(address);
 }

@@ -5,7 +5,8 @@
 
 namespace vesmarin::app {
 
-// "Copyright © <year> the Vesmarin authors – <address>".
+// "Copyright © <year> <authors> – <address>", the authors set by the build
+// (VESMARIN_AUTHORS).
 QString CreditLine(int year, const QString& address);
 
 }  // namespace vesmarin::app

@@ -44,19 +44,43 @@ function(vesmarin_gtest target)
     vesmarin_test_properties(${target} TIMEOUT ${VESMARIN_CROSS_TEST_TIMEOUT})
     return()
   endif()
-  set(properties TIMEOUT ${VESMARIN_TEST_TIMEOUT} ENVIRONMENT "${VESMARIN_TEST_ENVIRONMENT}"
+  # gtest_discover_tests writes a property's list as that many words, the
+  # second taken as the next property's name: it gets the first variable
+  # only, and an environment of more (LOCPATH, from TestLocales.cmake) is
+  # set whole by a script of its own, which CTest reads after the ones that
+  # define the discovered tests (named in the lists given as TEST_LIST).
+  list(GET VESMARIN_TEST_ENVIRONMENT 0 first)
+  set(properties TIMEOUT ${VESMARIN_TEST_TIMEOUT} ENVIRONMENT "${first}"
       ENVIRONMENT_MODIFICATION "${VESMARIN_TEST_ENVIRONMENT_MODIFICATION}")
   if(ARG_THREADS)
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES ${properties} LABELS threads)
+                         TEST_LIST ${target}_TESTS PROPERTIES ${properties} LABELS threads)
+    set(lists ${target}_TESTS)
   elseif(ARG_THREAD_TESTS)
     # The executable is listed twice: the tests that start threads, and the rest.
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "${ARG_THREAD_TESTS}"
+                         TEST_FILTER "${ARG_THREAD_TESTS}" TEST_LIST ${target}_THREAD_TESTS
                          PROPERTIES ${properties} LABELS threads)
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "-${ARG_THREAD_TESTS}" PROPERTIES ${properties})
+                         TEST_FILTER "-${ARG_THREAD_TESTS}" TEST_LIST ${target}_TESTS
+                         PROPERTIES ${properties})
+    set(lists ${target}_THREAD_TESTS ${target}_TESTS)
   else()
-    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                         TEST_LIST ${target}_TESTS PROPERTIES ${properties})
+    set(lists ${target}_TESTS)
+  endif()
+  list(LENGTH VESMARIN_TEST_ENVIRONMENT count)
+  if(count GREATER 1)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    set(text "")
+    foreach(list IN LISTS lists)
+      string(APPEND text "if(${list})\n"
+                         "  set_tests_properties(\${${list}} PROPERTIES\n"
+                         "    ENVIRONMENT [==[${VESMARIN_TEST_ENVIRONMENT}]==])\n"
+                         "endif()\n")
+    endforeach()
+    file(WRITE ${script} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()

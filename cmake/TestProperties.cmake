@@ -9,7 +9,8 @@ set(VESMARIN_CROSS_TEST_TIMEOUT 600 CACHE STRING
 
 # The tests' locale. On Linux en_US.UTF-8: the collation locale the tests
 # expect (read from LC_ALL by name, so it holds even where glibc lacks the
-# locale; scripts/test.sh generates it). Under Wine LC_ALL gives only the
+# locale; scripts/test.sh generates it, or TestLocales.cmake makes it in the
+# build tree). Under Wine LC_ALL gives only the
 # code page, the collation being the Windows user's: C.UTF-8, which glibc
 # always has, for UTF-8 file names. LANGUAGE would translate the messages of
 # the tools that the tests read.
@@ -17,6 +18,7 @@ if(CMAKE_CROSSCOMPILING)
   set(VESMARIN_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
 else()
   set(VESMARIN_TEST_ENVIRONMENT "LC_ALL=en_US.UTF-8")
+  include(TestLocales)
 endif()
 set(VESMARIN_TEST_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
 

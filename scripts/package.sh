@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (vesmarin, vesmarin-sort, libvesmarin1, python3-vesmarin,
-# libvesmarin-dev) into build/packages
-# from a copy of the source tree (build/package-source, so that the tree and
-# its build folders stay as they are), runs lintian on them, then checks them
+# Builds the seven Debian packages (vesmarin, vesmarin-sort, libvesmarin1,
+# libvesmarin-dev, libsqlite3-mod-vesmarin, postgresql-15-vesmarin,
+# python3-vesmarin) into build/packages from a copy of the source tree
+# (build/package-source, so that the tree and its build folders stay as they
+# are), runs lintian on them, then checks them
 # on this machine: installs them with apt-get, sorts a few names with
-# vesmarin-sort, starts vesmarin under Xvfb until its window shows, ends it
-# and purges both packages again.
-# Usage: scripts/package.sh [--no-check]
+# vesmarin-sort, runs the README's examples against them
+# (packaging/tests/readme_examples.py), starts vesmarin under Xvfb until its
+# window shows, ends it and purges the packages again.
+# Usage: scripts/package.sh [--no-tests] [--no-check]
+#   --no-tests  build without the tests (DEB_BUILD_OPTIONS=nocheck and the
+#               nocheck build profile); by default the package build runs
+#               them all, as a Debian build daemon does
 #   --no-check  build and lint only: install nothing
-# The package build runs no tests (DEB_BUILD_OPTIONS=nocheck and the nocheck
-# build profile; scripts/test.sh runs them) and makes no -dbgsym packages
-# (noautodbgsym), so that build/packages holds the two to install.
+# It makes no -dbgsym packages (noautodbgsym), so that build/packages holds
+# only the ones to install.
 # VESMARIN_BUILD_JOBS caps the build's parallel jobs (default: every core).
 # Installing needs root, or sudo. Exits non-zero on any failure, lintian's
 # errors and warnings and the compiler's warnings included.
@@ -18,15 +22,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-check=1
-case "${1:-}" in
-  --no-check) check=0 ;;
-  -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
-  "") ;;
-  *) echo "Unknown option $1" >&2; exit 2 ;;
-esac
+check=1 tests=1
+for option in "$@"; do
+  case "$option" in
+    --no-check) check=0 ;;
+    --no-tests) tests=0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    *) echo "Unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 ensure_packages "${VESMARIN_PACKAGE_PACKAGES[@]}"
+options="noautodbgsym parallel=${VESMARIN_BUILD_JOBS:-$(nproc)}" profiles=()
+if [ "$tests" -eq 1 ]; then
+  # What the tests need besides, as Build-Depends' <!nocheck> entries say.
+  ensure_packages "${VESMARIN_TEST_PACKAGES[@]}"
+else
+  options="nocheck $options" profiles=(-Pnocheck)
+fi
 
 version=$(dpkg-parsechangelog -S Version)
 out=$PWD/build/packages
@@ -45,16 +58,19 @@ else
   tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$source_dir"
 fi
 
-echo "Building the packages of Vesmarin $version (log: build/packages/build.log)"
-if ! (cd "$source_dir" &&
-  DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${VESMARIN_BUILD_JOBS:-$(nproc)}" \
-    dpkg-buildpackage -us -uc -b -Pnocheck) >"$out/build.log" 2>&1; then
+echo "Building the packages of Vesmarin $version$([ "$tests" -eq 1 ] && echo ", tests included")" \
+  "(log: build/packages/build.log)"
+if ! (cd "$source_dir" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b "${profiles[@]}") \
+  >"$out/build.log" 2>&1; then
   tail -n 60 "$out/build.log" >&2
   echo "FAIL: the package build failed" >&2
   exit 1
 fi
 # The package build is the one optimised build (-O3) CI makes; its warnings,
 # not errors for a user, fail here.
+if [ "$tests" -eq 1 ]; then
+  grep -E '^[0-9]+% tests passed|^Total Test time' "$out/build.log" || true
+fi
 if grep -q -E ':[0-9]+:[0-9]+: warning:' "$out/build.log"; then
   grep -E -B12 ':[0-9]+:[0-9]+: warning:' "$out/build.log" | grep -v '^\[' >&2
   echo "FAIL: the package build gave compiler warnings" >&2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the built Debian packages on this machine: what each holds, that
-# vesmarin-sort needs no Qt, then installs both with apt-get, runs
-# vesmarin-sort --version and sorts a few names, starts vesmarin under Xvfb
-# until its window shows, ends it by SIGTERM (exit status 0) and purges both
+# vesmarin-sort needs no Qt, then installs them all with apt-get, runs
+# vesmarin-sort --version and sorts a few names, runs the README's examples
+# (packaging/tests/readme_examples.py --installed), starts vesmarin under Xvfb
+# until its window shows, ends it by SIGTERM (exit status 0) and purges the
 # packages, also when a check fails. Run by scripts/package.sh.
 # Usage: scripts/package_check.sh PACKAGE-DIR VERSION
 set -euo pipefail
@@ -71,7 +72,7 @@ expect_contents "$pg_deb" /usr/lib/postgresql/15/lib/vesmarin.so \
   /usr/share/postgresql/15/extension/vesmarin--1.0--1.1.sql
 python_dir=/usr/lib/python3/dist-packages/vesmarin
 expect_contents "$python_deb" "$python_dir/_vesmarin\.cpython-.*\.so" "$python_dir/__init__.py" \
-  "$python_dir/__init__.pyi" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \
+  "$python_dir/__init__.pyi" "$python_dir/_dependencies.py" "$python_dir/_vesmarin.pyi" "$python_dir/dask.py" \
   "$python_dir/dask.pyi" "$python_dir/sort_folder.py" "$python_dir/py.typed"
 depends=$(dpkg-deb -f "$sort_deb" Depends)
 if grep -qi 'qt' <<<"$depends"; then
@@ -147,6 +148,11 @@ sorted=$(printf 'A100A.gif\nA10.gif\nA2.gif\na1.gif\nA11.gif\n' | /usr/bin/vesma
 [ "$sorted" = "a1.gif A2.gif A10.gif A11.gif A100A.gif " ] ||
   fail "vesmarin-sort gave $sorted"
 echo "vesmarin-sort: $sorted"
+
+# The README's examples, as written, against the installed packages.
+/usr/bin/python3 packaging/tests/readme_examples.py README.md --installed >"$workdir/readme.log" 2>&1 ||
+  { cat "$workdir/readme.log" >&2; fail "the README's examples do not run as written"; }
+tail -n 1 "$workdir/readme.log"
 
 # The window, on a display of its own.
 exec 3> >(cat >"$workdir/display")

@@ -49,12 +49,13 @@ for file in bin/vesmarin share/applications/"$app_id".desktop \
   [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed" >&2; exit 1; }
 done
 
-xvfb_pid= app_pid= wm_pid= clipboard_pid= bus_pid=
+xvfb_pid= app_pid= wm_pid= clipboard_pid= bus_pid= bus_dir=
 cleanup() {
   local pid
   for pid in "$clipboard_pid" "$app_pid" "$bus_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
+  [ -z "$bus_dir" ] || rm -rf "$bus_dir"
 }
 trap cleanup EXIT
 
@@ -337,9 +338,12 @@ sort_and_take_picture() {
 
 # What a screen reader sees, over a session bus of this script's own (the bus
 # starts the accessibility bus when the program asks for it).
+# The bus's socket lies in a short temporary folder: a Unix socket's path
+# holds at most 107 bytes, which a deep build folder (a package build's) passes.
 check_accessible_tree() {
-  local runtime=$out/runtime status
-  mkdir -p "$runtime" && chmod 700 "$runtime"
+  local runtime status
+  bus_dir=$(mktemp -d "${TMPDIR:-/tmp}/vesmarin-bus.XXXXXX")
+  runtime=$bus_dir
   export XDG_RUNTIME_DIR=$runtime
   dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --print-address=3 \
     3>"$out/bus-address" >"$out/dbus.log" 2>&1 &

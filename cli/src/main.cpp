@@ -46,10 +46,10 @@ namespace {
 using namespace vesmarin;
 using namespace vesmarin::cli;
 
-constexpr const char* kVersion = "vesmarin-sort (Vesmarin) " VESMARIN_VERSION
-                                 "\n"
-                                 "Copyright (C) 2026 the Vesmarin authors.\n"
-                                 "License MIT.\n";
+constexpr const char* kVersion =
+    "vesmarin-sort (Vesmarin) " VESMARIN_VERSION "\n" VESMARIN_COPYRIGHT
+    ".\n"
+    "License MIT.\n";
 
 void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());

@@ -745,7 +745,12 @@ TEST(VesmarinSortCodeSetTest, Latin1NamesCollateAsTheirLetters) {
   }
   // zoo, Été, eclat, éclair, Ecole in ISO-8859-1.
   const std::string input = "zoo\n\xc9t\xe9\neclat\n\xe9\x63lair\nEcole\n";
-  const ToolRun run = RunTool(kTool, {"--order=collation"}, input, {"LC_ALL=" + locale});
+  std::vector<std::string> environment = {"LC_ALL=" + locale};
+  // A locale the build made in its own tree is found through LOCPATH.
+  if (const char* path = std::getenv("LOCPATH")) {
+    environment.push_back(std::string("LOCPATH=") + path);
+  }
+  const ToolRun run = RunTool(kTool, {"--order=collation"}, input, environment);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "\xe9\x63lair\neclat\nEcole\n\xc9t\xe9\nzoo\n");
 #endif

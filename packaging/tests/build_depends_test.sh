@@ -11,8 +11,9 @@ source "$source_dir/scripts/packages.sh"
 # In the build packages, not in Build-Depends: the compiler and make come
 # with build-essential, which Build-Depends never name.
 not_build_depends=(g++ make)
-# In the test packages, not in Build-Depends: the package build makes no benchmarks.
-not_test_depends=(libbenchmark-dev)
+# In the test packages, not in Build-Depends: the package build makes no
+# benchmarks, and leaves out the wheel test (VESMARIN_TEST_WHEEL=OFF).
+not_test_depends=(libbenchmark-dev python3-build python3-venv python3-wheel)
 # In Build-Depends, not in the lists: how the Debian build runs (dh_python3
 # fills in python3-vesmarin's Depends).
 debian_only=(debhelper-compat dh-sequence-python3)

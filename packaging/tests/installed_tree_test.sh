@@ -6,12 +6,14 @@
 # validators without a message, that the desktop file and the metadata name
 # the application id, and that each hicolor PNG is as large as its folder says.
 # Usage: installed_tree_test.sh BUILD-DIR WORK-DIR APP-ID APPSTREAMCLI
-#        DESKTOP-FILE-VALIDATE MANDOC
+#        DESKTOP-FILE-VALIDATE MANDOC LIBDIR
+# LIBDIR is the build's library folder under the prefix: lib, or the
+# multiarch lib/x86_64-linux-gnu of a Debian package build.
 set -euo pipefail
 # The validators' messages in English, whatever the shell's locale.
 export LC_ALL=C.UTF-8
 unset LANGUAGE
-build=$1 work=$2 id=$3 appstreamcli=$4 desktop_file_validate=$5 mandoc=$6
+build=$1 work=$2 id=$3 appstreamcli=$4 desktop_file_validate=$5 mandoc=$6 libdir=usr/$7
 sizes=(16 22 24 32 48 64 128 256)
 
 failed=0
@@ -32,15 +34,15 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 # the Python package (its extension's ABI tag shown as ABI) (the exported
 # targets' file is named after the build type, shown as CONFIG).
 {
-  printf '%s\n' usr/include/vesmarin/vesmarin.h usr/lib/libvesmarin.so usr/lib/libvesmarin.so.1 \
-    usr/lib/libvesmarin.so.1.1.0 usr/lib/pkgconfig/vesmarin.pc usr/lib/sqlite3/vesmarin.so \
-    usr/lib/cmake/Vesmarin/VesmarinConfig.cmake usr/lib/cmake/Vesmarin/VesmarinConfigVersion.cmake \
-    usr/lib/cmake/Vesmarin/VesmarinTargets.cmake usr/lib/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
+  printf '%s\n' usr/include/vesmarin/vesmarin.h "$libdir"/libvesmarin.so "$libdir"/libvesmarin.so.1 \
+    "$libdir"/libvesmarin.so.1.1.0 "$libdir"/pkgconfig/vesmarin.pc "$libdir"/sqlite3/vesmarin.so \
+    "$libdir"/cmake/Vesmarin/VesmarinConfig.cmake "$libdir"/cmake/Vesmarin/VesmarinConfigVersion.cmake \
+    "$libdir"/cmake/Vesmarin/VesmarinTargets.cmake "$libdir"/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
     usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql \
     usr/share/postgresql/MAJOR/extension/vesmarin--1.0--1.1.sql
-  for file in _vesmarin.ABI.so __init__.py __init__.pyi _vesmarin.pyi dask.py dask.pyi \
-    sort_folder.py py.typed; do
+  for file in _vesmarin.ABI.so __init__.py __init__.pyi _dependencies.py _vesmarin.pyi dask.py \
+    dask.pyi sort_folder.py py.typed; do
     echo "usr/lib/python3/dist-packages/vesmarin/$file"
   done
   printf '%s\n' usr/bin/vesmarin usr/bin/vesmarin-sort \
@@ -58,6 +60,16 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
   -e 's|/postgresql/[0-9]*/|/postgresql/MAJOR/|' | sort) >"$work/installed-files"
 diff -u "$work/expected-files" "$work/installed-files" >&2 ||
   fail "the installed files differ from the list above (- expected, + installed)"
+
+# The pkg-config file names its prefix plainly (prefix=/usr in a package),
+# so that pkg-config can leave out the system's own folders.
+pc=$root/$libdir/pkgconfig/vesmarin.pc
+if [ -f "$pc" ]; then
+  grep -qx "prefix=$root/usr" "$pc" || fail "$pc does not say prefix=$root/usr"
+  flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags --libs vesmarin | xargs)
+  [ "$flags" = "-I$root/usr/include -L$root/$libdir -lvesmarin" ] ||
+    fail "pkg-config --cflags --libs vesmarin gives $flags"
+fi
 
 # A validator passes when it ends with status 0 and says nothing but
 # appstreamcli's verdict, whose mark before it ("✔", or "?" where the output

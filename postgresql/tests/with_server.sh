@@ -22,7 +22,9 @@ if [ "$(id -u)" -eq 0 ]; then
   server_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
 # libvesmarin as the server loads it: a copy the server's user can read.
-as_server() { "${server_user[@]}" env LD_LIBRARY_PATH="$work/lib" "$@"; }
+# Its programs start in the temporary folder, which that user may enter,
+# not in the caller's (such as root's home), which it may not.
+as_server() { (cd "$work" && "${server_user[@]}" env LD_LIBRARY_PATH="$work/lib" "$@"); }
 
 root=$work/pg
 data=$work/data socket=$work/socket log=$work/log

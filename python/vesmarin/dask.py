@@ -12,12 +12,17 @@ gives vesmarin-sort --stable's order, whatever the partitions.
     vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
 """
 
-import dask
-import dask.bag
-import dask.dataframe
-import pandas
+from ._dependencies import require
 
-from . import ConvertError, position_keys
+# Without them, one line naming the Debian package to install.
+require("pandas", "dask.bag", "dask.dataframe")
+
+import dask  # noqa: E402
+import dask.bag  # noqa: E402
+import dask.dataframe  # noqa: E402
+import pandas  # noqa: E402
+
+from . import ConvertError, position_keys  # noqa: E402
 
 __all__ = ["KEY_COLUMN", "sampled_divisions", "sort_names", "sort_keyed"]
 

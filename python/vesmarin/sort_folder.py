@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 from . import ConvertError, position_keys, split_lines
+from ._dependencies import MissingDependency, require
 
 EXIT_NUMBER_TOO_LARGE = 1
 EXIT_FAILURE = 2
@@ -130,6 +131,11 @@ def main(argv=None):
     parser.add_argument("--quiet", action="store_true", help="no progress bar")
     options = parser.parse_args(argv)
 
+    try:
+        require("pandas", "dask.dataframe", "distributed")
+    except MissingDependency as error:
+        print(f"sort_folder: {error}", file=sys.stderr)
+        return EXIT_FAILURE
     if os.path.exists(options.output):
         print(f"sort_folder: {options.output} exists already", file=sys.stderr)
         return EXIT_FAILURE
