@@ -61,6 +61,14 @@ process.stdout.write(JSON.stringify({
   const declarations = readFileSync(path.join(installed, "index.d.ts"), "utf8");
   const declared = [...declarations.matchAll(/^export (?:const|class|function) (\w+)/gm)].map((m) => m[1]);
   assert.deepEqual([...new Set(declared)].sort(), result.exports);
+  // The README's example runs as written in such a project.
+  const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
+  const example = readme.match(/```js\n([\s\S]*?)```/);
+  assert.ok(example, "the README has a js block");
+  writeFileSync(path.join(project, "readme.mjs"), example[1]);
+  const run = spawnSync(process.execPath, ["readme.mjs"], { cwd: project, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+
   const manifest = JSON.parse(readFileSync(path.join(installed, "package.json"), "utf8"));
   assert.equal(manifest.type, "module");
   assert.equal(manifest.exports["."].types, "./index.d.ts");

@@ -41,13 +41,22 @@ import tempfile
 BLOCKS = {
     "scripts/run.sh": "starts the window: needs a display (app/tests start it under Xvfb)",
     "scripts/test.sh": "builds and runs every test: tens of minutes (CI runs it)",
-    "cmake --preset default          # or: debug (sanitizers), fuzz (clang, libFuzzer), windows":
+    "cmake --preset default          # or: debug (sanitizers), tsan, fuzz (clang, libFuzzer), windows, wasm":
         "the whole build: tens of minutes (scripts/test.sh runs the same steps)",
     "scripts/test.sh windows": "installs MinGW-w64 and Wine and cross-builds: tens of minutes "
                                "(CI runs it)",
     "scripts/package.sh": "builds the packages and installs them with sudo: tens of minutes "
                           "(this test runs in its check, on the packages installed)",
     "vesmarin-sort [OPTION]... [FILE]...": "the tool's synopsis, not a command",
+    "WARNING:  vesmarin: collation keys made with another ICU version: rebuild files_swedish":
+        "what PostgreSQL prints, not a command",
+    "scripts/test.sh wasm      # or: cmake --preset wasm && cmake --build --preset wasm":
+        "installs emscripten and Chromium and builds for WebAssembly: minutes (CI runs it)",
+    'import { sort, naturalCompare, naturalKey, ConvertError } from "vesmarin";':
+        "JavaScript on the WebAssembly build: js/tests/package.test.mjs runs it in a project "
+        "that installed the packed package",
+    "python3 -m http.server --bind 127.0.0.1 --directory build/wasm/js/page 8000":
+        "a server left running for a browser (js/tests/page.test.mjs serves the page itself)",
     "sudo apt-get purge vesmarin vesmarin-sort libvesmarin1 libvesmarin-dev "
     "libsqlite3-mod-vesmarin postgresql-15-vesmarin python3-vesmarin": "purge",
     "printf 'A10.gif\\na2.gif\\nA1.GIF\\n' >names.txt": "shell",
