@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "cli_errors.h"
-#include "cores.h"
 #include "exit_status.h"
 #include "external_sort.h"
 #include "group_order.h"
@@ -35,6 +34,7 @@
 #include "system/system_io.h"
 #include "system/temporary_files.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/cores.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/keyed_sort.h"
 #include "vesmarin/name_compare.h"
@@ -79,8 +79,9 @@ ExitStatus Run(const Options& options) {
   const SortCost cost = costOf(options.order == Order::kCollation);
   const std::uint64_t budget =
       options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files, costOf(true));
-  const unsigned cores = ThreadsWithin(
-      std::min(AvailableCores(), options.parallel.value_or(AvailableCores())), budget);
+  const unsigned available = AvailableCores();
+  const unsigned cores =
+      ThreadsWithin(std::min(available, options.parallel.value_or(available)), budget);
   const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   if (options.locale && !HasCollation(*options.locale)) {
     throw UsageError("no collation for locale '" + *options.locale + "'");
