@@ -33,16 +33,17 @@ constexpr int PivotOf(int left, int right) {
 template <class ScanUp, class ScanDown, class Exchange>
 PartitionEnds PartitionSteps(int i, int j, ScanUp&& scanUp, ScanDown&& scanDown,
                              Exchange&& exchange) {
-  for (;;) {
+  do {
     const int from = i;
     i = scanUp(i, j);
     j = scanDown(from, j);
-    if (i > j) return {i, j};
-    exchange(i, j);
-    ++i;
-    --j;
-    if (i > j) return {i, j};
-  }
+    if (i <= j) {
+      exchange(i, j);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j};
 }
 
 // One partition pass over [left, right] (left < right) with the scans given:
