@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <optional>
 #include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "cpu_quota.h"
@@ -47,12 +49,20 @@ std::optional<unsigned> AffinityCores() {
 #ifndef _WIN32
 // The whole of a file, or none when it cannot be read.
 std::optional<std::string> FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(text).str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      if (got < 0) return std::nullopt;
+      return text;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
 }
 
 // The smallest bound `bound(folder)` gives for `cgroup`'s folder in the
