@@ -3,43 +3,31 @@
 // the user's locale, letter case ignored, as the window program does.
 //
 // Its exit statuses are in exit_status.h; on an error nothing is written.
-#include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli_errors.h"
-#include "cores.h"
 #include "exit_status.h"
 #include "external/external_sort.h"
-#include "group_order.h"
-#include "key_definition.h"
-#include "key_output.h"
 #include "keyed_runs.h"
 #include "memory_budget.h"
+#include "memory_sort.h"
 #include "name_chunks.h"
 #include "name_input.h"
 #include "name_output.h"
 #include "option_table.h"
 #include "options.h"
 #include "order_check.h"
+#include "sort_job.h"
 #include "system/output_file.h"
 #include "system/system_io.h"
 #include "system/temporary_files.h"
-#include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
-#include "vesmarin/keyed_sort.h"
-#include "vesmarin/name_compare.h"
-#include "vesmarin/name_sort.h"
-#include "vesmarin/sort_key.h"
 
 namespace {
 
@@ -55,201 +43,127 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
 }
 
-// The conversion error of `name`, with its place in the input.
-[[noreturn]] void ThrowLocated(const InputText& input, std::string_view name, Separator separator,
-                               const EConvertError& error) {
-  throw LocatedConvertError(PlaceOf(input, name, separator), error);
-}
-
-ExitStatus Run(const Options& options) {
-  if (options.help) {
-    WriteAll(system::kStandardOutput, HelpText());
-    return kExitSuccess;
-  }
-  if (options.version) {
-    WriteAll(system::kStandardOutput, kVersion);
-    return kExitSuccess;
-  }
-  // Lines sorted by keys cost more memory than names: their keys' codes.
-  // Without -S, the budget is no larger than either order needs.
-  auto costOf = [&options](bool collated) {
-    return options.keys.empty() ? NameSortCost(collated)
-                                : KeyedSortCost(options.keys.size(), collated);
-  };
-  const SortCost cost = costOf(options.order == Order::kCollation);
-  const std::uint64_t budget =
-      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files, costOf(true));
-  const unsigned cores = ThreadsWithin(
-      std::min(AvailableCores(), options.parallel.value_or(AvailableCores())), budget);
-  const Separator separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
-  if (options.locale && !HasCollation(*options.locale)) {
-    throw UsageError("no collation for locale '" + *options.locale + "'");
-  }
-  // The collation is opened only for the order that needs it; names are read
-  // in the code set of the user's character type.
-  std::unique_ptr<Collation> collation;
-  if (options.order == Order::kCollation) {
-    collation = MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false,
-                              UserCodeSet());
-  }
-  const NumberLimit numbers = options.anyLength ? NumberLimit::kAnyLength : NumberLimit::kInt32;
-  NameCompare compare;
-  if (collation) {
-    compare = [&collation](std::string_view a, std::string_view b) {
-      return collation->Compare(a, b);
-    };
-  } else {
-    compare = [numbers](std::string_view a, std::string_view b) {
-      return CompareNames(a, b, numbers);
-    };
-  }
-
-  NameCompare checkCompare = compare;
-  FirstRaises firstRaises = [](std::string_view first, std::string_view) {
-    return !NaturalNumberFits(first);
-  };
-  // With keys, `compare` tells lines of equal keys apart; --check and the
-  // sort also compare whole lines where the keys are equal, unless -s or -u.
-  std::optional<KeyedOrder> keyed;
-  const bool lastResort = !options.stable && !options.unique;
-  if (!options.keys.empty()) {
-    keyed.emplace(KeysToSortBy(options.keys, options.reverse), FieldSplit{options.separator},
-                  collation.get(), numbers);
-    compare = [&keyed](std::string_view a, std::string_view b) { return keyed->CompareKeys(a, b); };
-    checkCompare = compare;
-    if (lastResort) {
-      checkCompare = [&keyed](std::string_view a, std::string_view b) {
-        return keyed->CompareLines(a, b);
-      };
-    }
-    firstRaises = [&keyed](std::string_view a, std::string_view b) {
-      return keyed->FirstRaises(a, b);
-    };
-  }
-
-  const LineEnd lineEnd = options.zeroTerminated ? LineEnd::kNul
-                          : options.crlf         ? LineEnd::kCrLf
-                                                 : LineEnd::kLf;
-  // -m takes inputs that are in order already: equal names in file order,
-  // then line order, which is the stable sort of them all.
-  const bool stable = options.stable || options.merge;
-
-  // The input is read whole when it fits the budget, else in chunks that do:
-  // when the first chunk is not the whole input, the sort goes through runs.
-  // --print-key works on the input whole, and so does -m -r with keys, whose
-  // groups of equal keys are turned round with the lines inside them left as
-  // they were, which no one order of the runs' records gives.
-  NameChunk chunk;
-  InputText& input = chunk.input;
-  const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
-  const bool whole =
-      options.printKey || (!options.keys.empty() && options.merge && options.reverse);
-  if (whole ||
-      (!options.bufferSize && regular && InMemoryNeed(*regular, *regular / 8, cost) <= budget)) {
-    ReadInputs(options.files, separator, input, cores);
-    chunk.names.emplace(SplitNames(input, separator, cores));
-  } else {
-    ChunkReader reader(options.files, separator, cost);
-    if (!reader.Next(chunk, budget, collation != nullptr, cores)) {
-      chunk.names.emplace(SplitNames(input, separator, cores));
-    }
-    if (!reader.Done()) {
-      if (options.check != Check::kNone) {
-        OrderCheck check(checkCompare, firstRaises, separator, options.check == Check::kDiagnose,
-                         options.unique, options.reverse);
-        bool ordered = check.Continue(input, chunk.names->View());
-        while (ordered && reader.Next(chunk, budget, collation != nullptr, cores)) {
-          ordered = check.Continue(input, chunk.names->View());
-        }
-        return ordered ? kExitSuccess : kExitOutOfOrder;
-      }
-      ExternalPlan plan;
-      plan.collation = collation.get();
-      plan.numbers = numbers;
-      plan.reverse = options.reverse;
-      plan.stable = stable;
-      plan.unique = options.unique;
-      plan.separator = separator;
-      plan.lineEnd = lineEnd;
-      plan.output = options.output;
-      plan.threads = cores;
-      plan.budget = budget;
-      plan.folders =
-          options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
-      plan.batch = options.batchSize;
-      plan.compress = options.compressProgram.value_or("");
-      // With keys, the runs' records carry the lines' keys; the lines tie
-      // where the keys are equal with -s or -u, and the first of each group
-      // in the input is the one -u keeps, as the stable merge gives it.
-      KeyedRuns keyedRuns;
-      if (keyed) {
-        keyedRuns = {&*keyed, collation.get(), options.keys.size(), lastResort, options.reverse};
-        plan.keyed = &keyedRuns;
-        plan.numbers = NumberLimit::kAnyLength;
-        plan.stable = !lastResort;
-      }
-      SortInRuns(plan, reader, chunk);
-      std::fflush(stderr);
-      std::_Exit(kExitSuccess);
-    }
-  }
-  const std::span<const std::string_view> names = chunk.names->View();
-  if (options.check != Check::kNone) {
-    OrderCheck check(checkCompare, firstRaises, separator, options.check == Check::kDiagnose,
-                     options.unique, options.reverse);
-    return check.Continue(input, names) ? kExitSuccess : kExitOutOfOrder;
-  }
-
-  if (options.printKey) {
-    std::string lines;
-    try {
-      lines = KeyLines(names, collation.get(), numbers, lineEnd);
-    } catch (const ENameConvertError& error) {
-      ThrowLocated(input, names[error.Position()], separator, error);
-    }
-    std::optional<OutputFile> file;
-    if (options.output) file.emplace(*options.output);
-    WriteAll(file ? file->Fd() : system::kStandardOutput, lines);
-    if (file) file->Commit();
-    return kExitSuccess;
-  }
-
-  const NameSortSettings settings{cores, stable, numbers};
-  std::vector<std::uint32_t> order;
-  if (keyed) {
-    try {
-      order = keyed->SortOrder(names, {cores, !lastResort, numbers});
-    } catch (const ENameConvertError& error) {
-      ThrowLocated(input, names[error.Position()], separator, error);
-    }
-  } else if (collation) {
-    order = CollationSortOrder(names, *collation, settings);
-  } else {
-    try {
-      order = NaturalSortOrder(names, settings);
-    } catch (const ENameConvertError& error) {
-      ThrowLocated(input, names[error.Position()], separator, error);
-    }
-  }
-  if (options.reverse) {
-    if (stable) {
-      order = ReverseGroups(names, order, compare);
-    } else {
-      std::reverse(order.begin(), order.end());
-    }
-  }
-  if (options.unique) KeepFirstOfEach(names, order, compare);
-
-  // The output file is opened only now, after the sort, so that it may be
-  // one of the inputs.
-  std::optional<OutputFile> file;
-  if (options.output) file.emplace(*options.output);
-  WriteNames(names, order, lineEnd, file ? file->Fd() : system::kStandardOutput, cores);
-  if (file) file->Commit();
-  // Done: the process ends here and the system takes back its memory at
-  // once. Standard output is written unbuffered, so nothing is lost.
+// Ends the process once the output is written: the system takes back its
+// memory at once. Standard output is written unbuffered, so nothing is lost.
+[[noreturn]] void Finish() {
   std::fflush(stderr);
   std::_Exit(kExitSuccess);
+}
+
+// Whether the input is read whole, not in chunks: --print-key works on the
+// input whole, and so does -m -r with keys, whose groups of equal keys are
+// turned round with the lines inside them left as they were, which no one
+// order of the runs' records gives; without -S, regular files that fit the
+// budget.
+bool ReadsWhole(const Options& options, const SortJob& job) {
+  if (options.printKey || (!options.keys.empty() && options.merge && options.reverse)) return true;
+  const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
+  return !options.bufferSize && regular &&
+         InMemoryNeed(*regular, *regular / 8, job.cost) <= job.budget;
+}
+
+// Reads the first chunk that fits the budget into `chunk`, the whole input
+// when it all fits.
+void ReadFirstChunk(const SortJob& job, ChunkReader& reader, NameChunk& chunk) {
+  if (!reader.Next(chunk, job.budget, job.collation != nullptr, job.threads)) {
+    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+  }
+}
+
+OrderCheck CheckOf(const Options& options, const SortJob& job) {
+  return OrderCheck(job.checkCompare, job.firstRaises, job.separator,
+                    options.check == Check::kDiagnose, options.unique, options.reverse);
+}
+
+// --check over the input chunk by chunk, `chunk` holding the first.
+ExitStatus CheckInChunks(const Options& options, const SortJob& job, ChunkReader& reader,
+                         NameChunk& chunk) {
+  OrderCheck check = CheckOf(options, job);
+  bool ordered = check.Continue(chunk.input, chunk.names->View());
+  while (ordered && reader.Next(chunk, job.budget, job.collation != nullptr, job.threads)) {
+    ordered = check.Continue(chunk.input, chunk.names->View());
+  }
+  return ordered ? kExitSuccess : kExitOutOfOrder;
+}
+
+// The sort of input larger than the budget, through runs in temporary
+// files, `chunk` holding the first chunk; ends the process when written.
+[[noreturn]] void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader,
+                             NameChunk& chunk) {
+  ExternalPlan plan;
+  plan.collation = job.collation.get();
+  plan.numbers = job.numbers;
+  plan.reverse = options.reverse;
+  plan.stable = job.stable;
+  plan.unique = options.unique;
+  plan.separator = job.separator;
+  plan.lineEnd = job.lineEnd;
+  plan.output = options.output;
+  plan.threads = job.threads;
+  plan.budget = job.budget;
+  plan.folders =
+      options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
+  plan.batch = options.batchSize;
+  plan.compress = options.compressProgram.value_or("");
+  // With keys, the runs' records carry the lines' keys; the lines tie where
+  // the keys are equal with -s or -u, and the first of each group in the
+  // input is the one -u keeps, as the stable merge gives it.
+  KeyedRuns keyedRuns;
+  if (job.keyed) {
+    keyedRuns = {&*job.keyed, job.collation.get(), options.keys.size(), job.lastResort,
+                 options.reverse};
+    plan.keyed = &keyedRuns;
+    plan.numbers = NumberLimit::kAnyLength;
+    plan.stable = !job.lastResort;
+  }
+  SortInRuns(plan, reader, chunk);
+  Finish();
+}
+
+// Writes `text` to -o FILE or standard output. The output file is opened
+// only now, after the sort, so that it may be one of the inputs.
+template <class Write>
+void WriteOutput(const Options& options, Write write) {
+  std::optional<OutputFile> file;
+  if (options.output) file.emplace(*options.output);
+  write(file ? file->Fd() : system::kStandardOutput);
+  if (file) file->Commit();
+}
+
+// The input read whole, or in chunks that fit the budget; when the first
+// chunk is not the whole input, the sort goes through runs.
+ExitStatus Run(const Options& options) {
+  if (options.help || options.version) {
+    WriteAll(system::kStandardOutput, options.help ? HelpText() : kVersion);
+    return kExitSuccess;
+  }
+  const SortJob job(options);
+  NameChunk chunk;
+  if (ReadsWhole(options, job)) {
+    ReadInputs(options.files, job.separator, chunk.input, job.threads);
+    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+  } else {
+    ChunkReader reader(options.files, job.separator, job.cost);
+    ReadFirstChunk(job, reader, chunk);
+    if (!reader.Done()) {
+      if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
+      SortByRuns(options, job, reader, chunk);
+    }
+  }
+  if (options.check != Check::kNone) {
+    return CheckOf(options, job).Continue(chunk.input, chunk.names->View()) ? kExitSuccess
+                                                                            : kExitOutOfOrder;
+  }
+  if (options.printKey) {
+    const std::string keys = PrintedKeys(job, chunk);
+    WriteOutput(options, [&](int fd) { WriteAll(fd, keys); });
+    return kExitSuccess;
+  }
+  const std::vector<std::uint32_t> order = SortInMemory(job, options, chunk);
+  WriteOutput(options, [&](int fd) {
+    WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads);
+  });
+  Finish();
 }
 
 // The whole run on the command line in UTF-8, the program's name first.

@@ -53,6 +53,140 @@ class Block {
   std::size_t used_ = 0;
 };
 
+// The names in order cut into jobs of one block each, and their writing.
+class BlockJobs {
+ public:
+  BlockJobs(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
+            std::string_view lineEnd, int fd)
+      : names_(names), order_(order), end_(lineEnd), fd_(fd) {
+    std::size_t bytes = 0;
+    for (const std::string_view name : names) bytes += name.size() + end_.size();
+    // Names a block is given: as many as fit on average.
+    perBlock_ = std::max<std::size_t>(1, kBlockSize / (bytes / order.size() + 1));
+    count_ = (order.size() + perBlock_ - 1) / perBlock_;
+  }
+
+  std::size_t Count() const noexcept { return count_; }
+
+  // Fills `block` with the names of `job`, as many as fit; returns the order
+  // position after the last one taken.
+  std::size_t Fill(Block& block, std::size_t job) const {
+    return block.Fill(names_, order_, First(job), Last(job), end_);
+  }
+
+  // Writes a filled block, then what did not fit in it: refilled here, and a
+  // name longer than a block written from where it stands.
+  void Write(Block& block, std::size_t stop, std::size_t job) const {
+    WriteAll(fd_, block.Bytes());
+    for (std::size_t k = stop; k < Last(job);) {
+      const std::size_t next = block.Fill(names_, order_, k, Last(job), end_);
+      if (next == k) {
+        WriteAll(fd_, names_[order_[k]]);
+        WriteAll(fd_, end_);
+        ++k;
+      } else {
+        WriteAll(fd_, block.Bytes());
+        k = next;
+      }
+    }
+  }
+
+  // Fills and writes every job on this thread.
+  void WriteAlone() const {
+    Block block;
+    for (std::size_t job = 0; job < count_; ++job) Write(block, Fill(block, job), job);
+  }
+
+ private:
+  std::size_t First(std::size_t job) const noexcept { return job * perBlock_; }
+  std::size_t Last(std::size_t job) const noexcept {
+    return std::min(order_.size(), (job + 1) * perBlock_);
+  }
+
+  std::span<const std::string_view> names_;
+  std::span<const std::uint32_t> order_;
+  std::string_view end_;
+  int fd_;
+  std::size_t perBlock_ = 1;
+  std::size_t count_ = 0;
+};
+
+// A ring of blocks that other threads fill, each the next job in order whose
+// slot has been written, while this thread writes the slots in turn.
+class FillRing {
+ public:
+  // The slots' blocks are taken here, before anything is written.
+  FillRing(const BlockJobs& jobs, unsigned fillers)
+      : jobs_(jobs), ring_(2 * static_cast<std::size_t>(fillers)) {}
+
+  // A filler thread's work, until every job is taken or the writing failed.
+  void Fill() {
+    for (;;) {
+      std::size_t job = 0;
+      {
+        std::unique_lock lock(mutex_);
+        job = nextJob_++;
+        freed_.wait(lock,
+                    [&] { return stop_ || job >= jobs_.Count() || job < written_ + ring_.size(); });
+        if (stop_ || job >= jobs_.Count()) return;
+      }
+      Slot& slot = ring_[job % ring_.size()];
+      slot.stop = jobs_.Fill(slot.block, job);
+      {
+        std::lock_guard lock(mutex_);
+        slot.job = job;
+        slot.ready = true;
+      }
+      filled_.notify_one();
+    }
+  }
+
+  // Writes the jobs in order as they are filled; on an error, stops the
+  // fillers and rethrows it.
+  void WriteInOrder() {
+    try {
+      for (std::size_t job = 0; job < jobs_.Count(); ++job) {
+        Slot& slot = ring_[job % ring_.size()];
+        {
+          std::unique_lock lock(mutex_);
+          filled_.wait(lock, [&] { return slot.ready && slot.job == job; });
+        }
+        jobs_.Write(slot.block, slot.stop, job);
+        {
+          std::lock_guard lock(mutex_);
+          slot.ready = false;
+          written_ = job + 1;
+        }
+        freed_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+      }
+      freed_.notify_all();
+      throw;
+    }
+  }
+
+ private:
+  struct Slot {
+    Block block;
+    std::size_t job = 0;
+    std::size_t stop = 0;
+    bool ready = false;
+  };
+
+  const BlockJobs& jobs_;
+  std::vector<Slot> ring_;
+  std::mutex mutex_;
+  std::condition_variable filled_;
+  std::condition_variable freed_;
+  std::size_t nextJob_ = 0;
+  std::size_t written_ = 0;  // jobs written so far
+  bool stop_ = false;        // the writing failed
+};
+
 }  // namespace
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -70,107 +204,22 @@ void WriteAll(int fd, std::string_view bytes) {
 
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                 LineEnd lineEnd, int fd, unsigned threads) {
-  const std::string_view end = LineEndBytes(lineEnd);
-  const std::size_t count = order.size();
-  if (count == 0) return;
-  std::size_t bytes = 0;
-  for (const std::string_view name : names) bytes += name.size() + end.size();
-  // Names a block is given: as many as fit on average.
-  const std::size_t perBlock = std::max<std::size_t>(1, kBlockSize / (bytes / count + 1));
-  const std::size_t jobs = (count + perBlock - 1) / perBlock;
-  auto first = [&](std::size_t job) { return job * perBlock; };
-  auto last = [&](std::size_t job) { return std::min(count, (job + 1) * perBlock); };
-  // Writes a filled block, then what did not fit in it: refilled here, and a
-  // name longer than a block written from where it stands.
-  auto write = [&](Block& block, std::size_t stop, std::size_t job) {
-    WriteAll(fd, block.Bytes());
-    for (std::size_t k = stop; k < last(job);) {
-      const std::size_t next = block.Fill(names, order, k, last(job), end);
-      if (next == k) {
-        WriteAll(fd, names[order[k]]);
-        WriteAll(fd, end);
-        ++k;
-      } else {
-        WriteAll(fd, block.Bytes());
-        k = next;
-      }
-    }
-  };
-  auto alone = [&] {
-    Block block;
-    for (std::size_t job = 0; job < jobs; ++job) {
-      write(block, block.Fill(names, order, first(job), last(job), end), job);
-    }
-  };
+  if (order.empty()) return;
+  const BlockJobs jobs(names, order, LineEndBytes(lineEnd), fd);
   const auto fillers =
-      threads > 1 ? static_cast<unsigned>(std::min<std::size_t>(threads - 1, jobs - 1)) : 0u;
+      threads > 1 ? static_cast<unsigned>(std::min<std::size_t>(threads - 1, jobs.Count() - 1))
+                  : 0u;
   if (fillers == 0) {
-    alone();
+    jobs.WriteAlone();
     return;
   }
-
-  // The other threads fill a ring of blocks, each the next block in order
-  // whose slot has been written; this thread writes the slots in turn.
-  struct Slot {
-    Block block;
-    std::size_t job = 0;
-    std::size_t stop = 0;
-    bool ready = false;
-  };
-  std::vector<Slot> ring(2 * static_cast<std::size_t>(fillers));
-  std::mutex mutex;
-  std::condition_variable filled;
-  std::condition_variable freed;
-  std::size_t nextJob = 0;
-  std::size_t written = 0;  // blocks written so far
-  bool stop = false;        // the writing failed
-  auto fill = [&] {
-    for (;;) {
-      std::size_t job = 0;
-      {
-        std::unique_lock lock(mutex);
-        job = nextJob++;
-        freed.wait(lock, [&] { return stop || job >= jobs || job < written + ring.size(); });
-        if (stop || job >= jobs) return;
-      }
-      Slot& slot = ring[job % ring.size()];
-      slot.stop = slot.block.Fill(names, order, first(job), last(job), end);
-      {
-        std::lock_guard lock(mutex);
-        slot.job = job;
-        slot.ready = true;
-      }
-      filled.notify_one();
-    }
-  };
-  const internal::Crew crew(fillers, fill);
+  FillRing ring(jobs, fillers);
+  const internal::Crew crew(fillers, [&ring] { ring.Fill(); });
   if (crew.Started() == 0) {
-    alone();  // no thread could be started
+    jobs.WriteAlone();  // no thread could be started
     return;
   }
-  try {
-    for (std::size_t job = 0; job < jobs; ++job) {
-      Slot& slot = ring[job % ring.size()];
-      {
-        std::unique_lock lock(mutex);
-        filled.wait(lock, [&] { return slot.ready && slot.job == job; });
-      }
-      write(slot.block, slot.stop, job);
-      {
-        std::lock_guard lock(mutex);
-        slot.ready = false;
-        written = job + 1;
-      }
-      freed.notify_all();
-    }
-  } catch (...) {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    freed.notify_all();
-    throw;
-  }
+  ring.WriteInOrder();
 }
 
 }  // namespace vesmarin::cli

@@ -115,6 +115,265 @@ void InsertionSort(std::vector<std::uint32_t>& order, std::vector<std::uint8_t>&
   }
 }
 
+// Each text's rank, in the natural order or by `collation`.
+std::vector<std::uint32_t> RanksOf(const Collation* collation,
+                                   std::span<const std::string_view> texts,
+                                   const NameSortSettings& settings, RankOrder* sorted = nullptr) {
+  return collation != nullptr ? CollationRanks(texts, *collation, settings, sorted)
+                              : NaturalRanks(texts, settings, sorted);
+}
+
+// The lines in order of their keys (steps 1 and 2), with each key's ranks by
+// line.
+struct KeyOrder {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint8_t> starts;  // where a group of equal keys starts in `order`, if known
+  std::vector<std::vector<std::uint32_t>> keyRanks;
+};
+
+// Steps 1 and 2, from the last key to the first. In the natural order with
+// numbers limited, each key's ranks find the first line whose key holds a
+// number that does not fit; the first such line over all keys is the error,
+// thrown with the number of its first key that has one. With `takeSorted`
+// (one key, not reversed, no stable order) the order of its ranks is the
+// order, lines of one rank being sorted again by the last resort.
+KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const LineKey> keys,
+                     FieldSplit split, const Collation* collation,
+                     const NameSortSettings& rankSettings, unsigned threads, bool takeSorted) {
+  const std::size_t n = lines.size();
+  KeyOrder sorted{{}, {}, std::vector<std::vector<std::uint32_t>>(keys.size())};
+  if (!takeSorted) {
+    sorted.order.resize(n);
+    std::iota(sorted.order.begin(), sorted.order.end(), 0u);
+  }
+  std::optional<ENameConvertError> error;
+  // The views are made in place by the threads, without first filling their
+  // storage on one (16 MB at 10^6 lines).
+  const std::unique_ptr<std::string_view, ViewsFree> storage(
+      std::allocator<std::string_view>().allocate(n), ViewsFree{n});
+  const std::span<std::string_view> texts(storage.get(), n);
+  for (std::size_t which = keys.size(); which-- > 0;) {
+    const LineKey& key = keys[which];
+    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split));
+      }
+    });
+    std::vector<std::uint32_t>& ranks = sorted.keyRanks[which];
+    RankOrder ranked;
+    try {
+      ranks = RanksOf(collation, texts, rankSettings, takeSorted ? &ranked : nullptr);
+    } catch (const ENameConvertError& found) {
+      if (!error || found.Position() <= error->Position()) error = found;
+    }
+    if (error) continue;  // no order is made
+    if (takeSorted) {
+      sorted.order = std::move(ranked.positions);
+      sorted.starts = std::move(ranked.starts);
+      continue;
+    }
+    const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
+    if (key.reverse) {
+      for (std::uint32_t& rank : ranks) rank = top - rank;
+    }
+    StableSortByRank(sorted.order, ranks, top + 1);
+  }
+  if (error) throw *error;
+  return sorted;
+}
+
+// Step 3: each group of lines with equal keys sorted by the whole line, on
+// the thread whose slice it starts in, but for the largest: by insertion
+// when small, else by packed keys (natural order) or ranks (collation).
+// tie[k] says whether the line at k is equal to the one before it.
+class GroupSort {
+ public:
+  // The groups of `sorted.order`; the ranks of the keys are the groups'
+  // where the key sort gave no starts.
+  GroupSort(std::span<const std::string_view> lines, KeyOrder& sorted, const Collation* collation,
+            const NameSortSettings& rankSettings, unsigned threads)
+      : lines_(lines),
+        order_(sorted.order),
+        starts_(sorted.starts),
+        collation_(collation),
+        rankSettings_(rankSettings),
+        threads_(threads),
+        tie_(lines.size(), 0) {
+    if (starts_.empty()) MarkStarts(sorted.keyRanks);
+    if (collation_ == nullptr) MakeWholeKeys();
+  }
+
+  // Sorts every group; true when lines of different bytes tie.
+  bool Run() {
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads_);
+    std::atomic<bool> distinctTies{false};
+    internal::ForEachSlice(order_.size(), threads_,
+                           [&](unsigned slice, std::size_t from, std::size_t to) {
+                             if (SortSlice(from, to, large[slice])) distinctTies = true;
+                           });
+    for (const auto& groups : large) {
+      for (const auto& [begin, end] : groups) {
+        if (SortLarge(begin, end, threads_)) distinctTies = true;
+      }
+    }
+    return distinctTies;
+  }
+
+  // Whether the line at k is equal to the one before it.
+  const std::vector<std::uint8_t>& Ties() const noexcept { return tie_; }
+
+ private:
+  // starts[k]: whether the keys of the line at k differ from those before.
+  void MarkStarts(const std::vector<std::vector<std::uint32_t>>& keyRanks) {
+    auto sameKeys = [&](std::uint32_t a, std::uint32_t b) {
+      return std::all_of(
+          keyRanks.begin(), keyRanks.end(),
+          [&](const std::vector<std::uint32_t>& ranks) { return ranks[a] == ranks[b]; });
+    };
+    const std::size_t n = order_.size();
+    starts_.resize(n);
+    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        starts_[k] = k == 0 || !sameKeys(order_[k - 1], order_[k]);
+      }
+    });
+  }
+
+  // In the natural order every line in a group gets the packed key of its
+  // whole line, made in input order, so that a group's comparisons read keys
+  // rather than lines scattered over the text.
+  void MakeWholeKeys() {
+    const std::size_t n = order_.size();
+    std::vector<std::uint8_t> grouped(n, 0);
+    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        grouped[order_[k]] = starts_[k] == 0 || (k + 1 < n && starts_[k + 1] == 0);
+      }
+    });
+    wholeKeys_ = internal::MakeLargeArray<detail::NaturalKey>(n);
+    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
+      bool overflow = false;
+      for (std::size_t k = begin; k < end; ++k) {
+        if (grouped[k] != 0) {
+          wholeKeys_[k] =
+              detail::MakeNaturalKey(lines_[k], static_cast<std::uint32_t>(k), 0, overflow);
+        }
+      }
+    });
+  }
+
+  int CompareWhole(const detail::NaturalKey& a, const detail::NaturalKey& b) const {
+    return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, lines_, 0);
+  }
+
+  // Sorts the groups that start in the slice [from, to), setting aside those
+  // of kSharedGroup lines or more in `large`; true when lines of different
+  // bytes tie.
+  bool SortSlice(std::size_t from, std::size_t to,
+                 std::vector<std::pair<std::size_t, std::size_t>>& large) {
+    const std::size_t n = order_.size();
+    const std::unique_ptr<Collation> own = collation_ != nullptr ? collation_->Clone() : nullptr;
+    auto compare = [&](std::uint32_t a, std::uint32_t b) {
+      return own ? own->Compare(lines_[a], lines_[b]) : CompareWhole(wholeKeys_[a], wholeKeys_[b]);
+    };
+    bool ties = false;
+    std::size_t begin = from;
+    while (begin < to && starts_[begin] == 0) ++begin;  // the slice before has it
+    while (begin < to) {
+      std::size_t end = begin + 1;
+      while (end < n && starts_[end] == 0) ++end;
+      if (end - begin >= kSharedGroup) {
+        large.emplace_back(begin, end);
+      } else if (end - begin > kInsertionMost) {
+        ties = SortLarge(begin, end, 1) || ties;
+      } else if (end - begin > 1) {
+        InsertionSort(order_, tie_, begin, end, compare);
+        for (std::size_t k = begin + 1; k < end; ++k) {
+          ties = ties || (tie_[k] != 0 && lines_[order_[k - 1]] != lines_[order_[k]]);
+        }
+      }
+      begin = end;
+    }
+    return ties;
+  }
+
+  // Sorts a group too large for insertion on `threads` threads.
+  bool SortLarge(std::size_t begin, std::size_t end, unsigned threads) {
+    return collation_ != nullptr ? SortByRanks(begin, end, threads)
+                                 : SortByKeys(begin, end, threads);
+  }
+
+  // Sorts a group of the natural order by its packed keys and marks its ties.
+  bool SortByKeys(std::size_t begin, std::size_t end, unsigned threads) {
+    std::vector<detail::NaturalKey> keys(end - begin);
+    for (std::size_t k = begin; k < end; ++k) keys[k - begin] = wholeKeys_[order_[k]];
+    detail::SortKeysInParallel(
+        std::span<detail::NaturalKey>(keys),
+        [this](const detail::NaturalKey& a, const detail::NaturalKey& b) {
+          return CompareWhole(a, b);
+        },
+        threads);
+    for (std::size_t k = begin; k < end; ++k) order_[k] = keys[k - begin].index & detail::kPosition;
+    bool ties = false;
+    for (std::size_t k = begin + 1; k < end; ++k) {
+      tie_[k] = CompareWhole(wholeKeys_[order_[k - 1]], wholeKeys_[order_[k]]) == 0;
+      ties = ties || (tie_[k] != 0 && lines_[order_[k - 1]] != lines_[order_[k]]);
+    }
+    return ties;
+  }
+
+  // Sorts a group of the collation order by the ranks of its lines and marks
+  // its ties.
+  bool SortByRanks(std::size_t begin, std::size_t end, unsigned threads) {
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(begin);
+    std::vector<std::string_view> texts(end - begin);
+    for (std::size_t k = begin; k < end; ++k) texts[k - begin] = lines_[order_[k]];
+    NameSortSettings groupSettings = rankSettings_;
+    groupSettings.threads = threads;
+    const std::vector<std::uint32_t> lineRanks = RanksOf(collation_, texts, groupSettings);
+    std::vector<std::uint32_t> members(end - begin);
+    std::iota(members.begin(), members.end(), 0u);
+    StableSortByRank(members, lineRanks, *std::max_element(lineRanks.begin(), lineRanks.end()) + 1);
+    bool ties = false;
+    std::vector<std::uint32_t> sorted(end - begin);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      sorted[k] = *(first + static_cast<std::ptrdiff_t>(members[k]));
+      if (k > 0 && lineRanks[members[k - 1]] == lineRanks[members[k]]) {
+        tie_[begin + k] = 1;
+        ties = ties || texts[members[k - 1]] != texts[members[k]];
+      }
+    }
+    std::copy(sorted.begin(), sorted.end(), first);
+    return ties;
+  }
+
+  std::span<const std::string_view> lines_;
+  std::vector<std::uint32_t>& order_;
+  std::vector<std::uint8_t>& starts_;
+  const Collation* collation_;
+  NameSortSettings rankSettings_;  // numbers of any length, for the whole lines
+  unsigned threads_;
+  std::vector<std::uint8_t> tie_;
+  std::unique_ptr<detail::NaturalKey[]> wholeKeys_;  // natural order: by line
+};
+
+// Step 4: lines equal by the whole line too, of different bytes, in the
+// order the list's quicksort gives them on their ranks in `order`.
+std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
+                                     const std::vector<std::uint8_t>& tie, unsigned threads) {
+  const std::size_t n = order.size();
+  std::vector<std::uint32_t> ranks(n);
+  std::uint32_t rank = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    rank += tie[k] == 0;
+    ranks[order[k]] = rank;
+  }
+  ranks[order[0]] = 0;
+  std::iota(order.begin(), order.end(), 0u);
+  detail::ExactRankSort(ranks, order, threads);
+  return order;
+}
+
 }  // namespace
 
 KeyedOrder::KeyedOrder(std::vector<LineKey> keys, FieldSplit split, const Collation* collation,
@@ -189,217 +448,29 @@ void KeyedOrder::LineSortKey(std::string_view line, bool lastResort, std::string
   }
 }
 
-std::vector<std::uint32_t> KeyedOrder::Ranks(std::span<const std::string_view> texts,
-                                             const NameSortSettings& settings,
-                                             RankOrder* sorted) const {
-  return collation_ != nullptr ? CollationRanks(texts, *collation_, settings, sorted)
-                               : NaturalRanks(texts, settings, sorted);
-}
-
 std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_view> lines,
                                                  const NameSortSettings& settings) const {
   const std::size_t n = lines.size();
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw Exception("More than 2147483647 names");
   }
-  std::vector<std::uint32_t> order;
-  auto inputOrder = [&] {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-  };
   if (n < 2) {
-    inputOrder();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
     return order;
   }
   const unsigned threads = ThreadsFor(n, settings.threads);
-  // One key and no stable order: the order of its ranks is the order, lines
-  // of one rank being sorted again by the last resort.
   const bool takeSorted = keys_.size() == 1 && !settings.stable && !keys_.front().reverse;
-  if (!takeSorted) inputOrder();
-
-  // Steps 1 and 2, from the last key to the first. In the natural order
-  // with numbers limited, each key's ranks find the first line whose key
-  // holds a number that does not fit; the first such line over all keys is
-  // the error, with the number of its first key that has one.
   NameSortSettings rankSettings = settings;
   rankSettings.numbers = numbers_;
-  std::vector<std::vector<std::uint32_t>> keyRanks(keys_.size());
-  std::optional<ENameConvertError> error;
-  std::vector<std::uint8_t> starts;  // where a group of equal keys starts in `order`
-  {
-    // The views are made in place by the threads, without first filling
-    // their storage on one (16 MB at 10^6 lines).
-    const std::unique_ptr<std::string_view, ViewsFree> storage(
-        std::allocator<std::string_view>().allocate(n), ViewsFree{n});
-    const std::span<std::string_view> texts(storage.get(), n);
-    for (std::size_t which = keys_.size(); which-- > 0;) {
-      const LineKey& key = keys_[which];
-      internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-          ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split_));
-        }
-      });
-      std::vector<std::uint32_t>& ranks = keyRanks[which];
-      RankOrder sorted;
-      try {
-        ranks = Ranks(texts, rankSettings, takeSorted ? &sorted : nullptr);
-      } catch (const ENameConvertError& found) {
-        if (!error || found.Position() <= error->Position()) error = found;
-      }
-      if (error) continue;  // no order is made
-      if (takeSorted) {
-        order = std::move(sorted.positions);
-        starts = std::move(sorted.starts);
-        continue;
-      }
-      const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
-      if (key.reverse) {
-        for (std::uint32_t& rank : ranks) rank = top - rank;
-      }
-      StableSortByRank(order, ranks, top + 1);
-    }
-  }
-  if (error) throw *error;
+  KeyOrder sorted =
+      OrderByKeys(lines, keys_, split_, collation_, rankSettings, threads, takeSorted);
+  if (settings.stable) return std::move(sorted.order);
   rankSettings.numbers = NumberLimit::kAnyLength;  // for the whole lines
-  auto sameKeys = [&](std::uint32_t a, std::uint32_t b) {
-    return std::all_of(
-        keyRanks.begin(), keyRanks.end(),
-        [&](const std::vector<std::uint32_t>& ranks) { return ranks[a] == ranks[b]; });
-  };
-  if (settings.stable) return order;
-
-  // Step 3: each group of lines with equal keys sorted by the whole line, on
-  // the thread whose slice it starts in, but for the largest: by insertion
-  // when small, else by packed keys (natural order) or ranks (collation).
-  // tie[k] says whether the line at k is equal to the one before it.
-  if (starts.empty()) {
-    starts.resize(n);
-    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        starts[k] = k == 0 || !sameKeys(order[k - 1], order[k]);
-      }
-    });
-  }
-  std::vector<std::uint8_t> tie(n, 0);
-  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads);
-  std::atomic<bool> distinctTies{false};
-
-  // In the natural order every line in a group gets the packed key of its
-  // whole line, made in input order, so that a group's comparisons read keys
-  // rather than lines scattered over the text.
-  std::unique_ptr<detail::NaturalKey[]> wholeKeys;
-  if (collation_ == nullptr) {
-    std::vector<std::uint8_t> grouped(n, 0);
-    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        grouped[order[k]] = starts[k] == 0 || (k + 1 < n && starts[k + 1] == 0);
-      }
-    });
-    wholeKeys = internal::MakeLargeArray<detail::NaturalKey>(n);
-    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      bool overflow = false;
-      for (std::size_t k = begin; k < end; ++k) {
-        if (grouped[k] != 0) {
-          wholeKeys[k] =
-              detail::MakeNaturalKey(lines[k], static_cast<std::uint32_t>(k), 0, overflow);
-        }
-      }
-    });
-  }
-  auto compareWhole = [&](const detail::NaturalKey& a, const detail::NaturalKey& b) {
-    return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, lines, 0);
-  };
-  // Marks the ties of the sorted group order[begin, end); true when lines of
-  // different bytes tie.
-  auto markTies = [&](std::size_t begin, std::size_t end, const auto& compare) {
-    bool ties = false;
-    for (std::size_t k = begin + 1; k < end; ++k) {
-      tie[k] = compare(order[k - 1], order[k]) == 0;
-      ties = ties || (tie[k] != 0 && lines[order[k - 1]] != lines[order[k]]);
-    }
-    return ties;
-  };
-  // Sorts a group of the natural order by its packed keys on `groupThreads`.
-  auto sortGroupByKeys = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
-    std::vector<detail::NaturalKey> keys(end - begin);
-    for (std::size_t k = begin; k < end; ++k) keys[k - begin] = wholeKeys[order[k]];
-    detail::SortKeysInParallel(std::span<detail::NaturalKey>(keys), compareWhole, groupThreads);
-    for (std::size_t k = begin; k < end; ++k) order[k] = keys[k - begin].index & detail::kPosition;
-  };
-  // Sorts a group of the collation order by the ranks of its lines.
-  auto rankGroup = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
-    const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
-    std::vector<std::string_view> texts(end - begin);
-    for (std::size_t k = begin; k < end; ++k) texts[k - begin] = lines[order[k]];
-    NameSortSettings groupSettings = rankSettings;
-    groupSettings.threads = groupThreads;
-    const std::vector<std::uint32_t> lineRanks = Ranks(texts, groupSettings);
-    std::vector<std::uint32_t> members(end - begin);
-    std::iota(members.begin(), members.end(), 0u);
-    StableSortByRank(members, lineRanks, *std::max_element(lineRanks.begin(), lineRanks.end()) + 1);
-    bool ties = false;
-    std::vector<std::uint32_t> sorted(end - begin);
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      sorted[k] = *(first + static_cast<std::ptrdiff_t>(members[k]));
-      if (k > 0 && lineRanks[members[k - 1]] == lineRanks[members[k]]) {
-        tie[begin + k] = 1;
-        ties = ties || texts[members[k - 1]] != texts[members[k]];
-      }
-    }
-    std::copy(sorted.begin(), sorted.end(), first);
-    return ties;
-  };
-  auto largeGroup = [&](std::size_t begin, std::size_t end, unsigned groupThreads) {
-    if (collation_ != nullptr) return rankGroup(begin, end, groupThreads);
-    sortGroupByKeys(begin, end, groupThreads);
-    return markTies(begin, end, [&](std::uint32_t a, std::uint32_t b) {
-      return compareWhole(wholeKeys[a], wholeKeys[b]);
-    });
-  };
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t from, std::size_t to) {
-    const std::unique_ptr<Collation> own = collation_ != nullptr ? collation_->Clone() : nullptr;
-    auto compare = [&](std::uint32_t a, std::uint32_t b) {
-      return own ? own->Compare(lines[a], lines[b]) : compareWhole(wholeKeys[a], wholeKeys[b]);
-    };
-    bool ties = false;
-    std::size_t begin = from;
-    while (begin < to && starts[begin] == 0) ++begin;  // the slice before has it
-    while (begin < to) {
-      std::size_t end = begin + 1;
-      while (end < n && starts[end] == 0) ++end;
-      if (end - begin >= kSharedGroup) {
-        large[slice].emplace_back(begin, end);
-      } else if (end - begin > kInsertionMost) {
-        ties = largeGroup(begin, end, 1) || ties;
-      } else if (end - begin > 1) {
-        InsertionSort(order, tie, begin, end, compare);
-        for (std::size_t k = begin + 1; k < end; ++k) {
-          ties = ties || (tie[k] != 0 && lines[order[k - 1]] != lines[order[k]]);
-        }
-      }
-      begin = end;
-    }
-    if (ties) distinctTies = true;
-  });
-  for (const auto& groups : large) {
-    for (const auto& [begin, end] : groups) {
-      if (largeGroup(begin, end, threads)) distinctTies = true;
-    }
-  }
-  if (!distinctTies) return order;
-
-  // Step 4: every line's rank in this order, by its input position.
-  keyRanks = {};
-  std::vector<std::uint32_t> ranks(n);
-  std::uint32_t rank = 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    rank += tie[k] == 0;
-    ranks[order[k]] = rank;
-  }
-  ranks[order[0]] = 0;
-  std::iota(order.begin(), order.end(), 0u);
-  detail::ExactRankSort(ranks, order, threads);
-  return order;
+  GroupSort groups(lines, sorted, collation_, rankSettings, threads);
+  if (!groups.Run()) return std::move(sorted.order);
+  sorted.keyRanks = {};
+  return OrderTies(std::move(sorted.order), groups.Ties(), threads);
 }
 
 }  // namespace vesmarin

@@ -15,6 +15,37 @@ struct PartitionEnds {
   int j;
 };
 
+// The position of the pivot of a pass over [left, right]: the middle one,
+// (left + right) / 2 without overflow.
+constexpr int PivotOf(int left, int right) {
+  return left + (right - left) / 2;
+}
+
+// The steps of a partition pass, its scans standing at i and j: the left scan
+// stops at the first item from i up that does not order before the pivot's,
+// the right scan at the first from j down that does not order after it; while
+// the two have not crossed, their items are exchanged and the scans go on past
+// them. This is the quicksort's rule, which every way of running a pass
+// follows. scanUp(i, j) and scanDown(from, j) return the stops, given the part
+// [i, j] the pass has not passed over yet (`from` the left scan's start):
+// bounds for a scan that jumps to its stop; a scan that steps needs none, as
+// the pivot or an item just exchanged stops it.
+template <class ScanUp, class ScanDown, class Exchange>
+PartitionEnds PartitionSteps(int i, int j, ScanUp&& scanUp, ScanDown&& scanDown,
+                             Exchange&& exchange) {
+  do {
+    const int from = i;
+    i = scanUp(i, j);
+    j = scanDown(from, j);
+    if (i <= j) {
+      exchange(i, j);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j};
+}
+
 // One partition pass over [left, right] (left < right) with the scans given:
 // scanUp(i, pivot) returns the first position from i up whose item does not
 // order before the pivot's, scanDown(j, pivot) the first from j down whose
@@ -23,24 +54,18 @@ struct PartitionEnds {
 template <class ScanUp, class ScanDown, class Exchange>
 PartitionEnds PartitionPassWith(int left, int right, ScanUp& scanUp, ScanDown& scanDown,
                                 Exchange& exchange) {
-  int i = left;
-  int j = right;
-  int pivot = left + (right - left) / 2;  // (left + right) / 2 without overflow
-  do {
-    i = scanUp(i, pivot);
-    j = scanDown(j, pivot);
-    if (i <= j) {
-      exchange(i, j);
-      if (pivot == i) {
-        pivot = j;
-      } else if (pivot == j) {
-        pivot = i;
-      }
-      ++i;
-      --j;
-    }
-  } while (i <= j);
-  return {i, j};
+  int pivot = PivotOf(left, right);
+  return PartitionSteps(
+      left, right, [&](int i, int) { return scanUp(i, pivot); },
+      [&](int, int j) { return scanDown(j, pivot); },
+      [&](int i, int j) {
+        exchange(i, j);
+        if (pivot == i) {
+          pivot = j;
+        } else if (pivot == j) {
+          pivot = i;
+        }
+      });
 }
 
 // One partition pass whose scans step one position at a time. The pivot is

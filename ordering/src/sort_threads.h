@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <thread>
+
+#include "vesmarin/cores.h"
 
 namespace vesmarin::detail {
 
@@ -16,11 +17,14 @@ inline constexpr std::size_t kNamesPerThread = 1 << 13;
 inline constexpr std::size_t kCollationKeysPerThread = 1 << 10;
 
 // The threads for `count` names at `perThread` names a thread at least, at
-// most `asked` (0: as many as the machine runs at once), one at least.
+// most `asked` (0: the cores the process may use, AvailableCores), one at
+// least. The cores are counted only for a list long enough for two threads.
 inline unsigned ThreadsFor(std::size_t count, unsigned asked,
                            std::size_t perThread = kNamesPerThread) {
-  if (asked == 0) asked = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, asked));
+  const std::size_t shares = count / perThread;
+  if (shares <= 1) return 1;
+  if (asked == 0) asked = AvailableCores();
+  return static_cast<unsigned>(std::min<std::size_t>(shares, asked));
 }
 
 }  // namespace vesmarin::detail

@@ -69,9 +69,6 @@ class KeyedOrder {
 
  private:
   int CompareTexts(std::string_view first, std::string_view second, NumberLimit numbers) const;
-  std::vector<std::uint32_t> Ranks(std::span<const std::string_view> texts,
-                                   const NameSortSettings& settings,
-                                   RankOrder* sorted = nullptr) const;
 
   std::vector<LineKey> keys_;
   FieldSplit split_;

@@ -18,7 +18,8 @@ namespace vesmarin {
 class Collation;
 
 struct NameSortSettings {
-  // At most this many threads; 0 for one per core. Short lists use one.
+  // At most this many threads; 0 for one per core the process may use
+  // (AvailableCores, vesmarin/cores.h). Short lists use one.
   unsigned threads = 0;
   // Names that compare equal keep their input order, instead of the order
   // the list's quicksort leaves them in.
@@ -82,7 +83,7 @@ std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> name
 // rank comparing equal and a lower rank ordering first. Element k of the
 // result is the input position of the name that ends up at k. The ranks are
 // reordered in place (they end up sorted). Runs on up to `threads` threads
-// (0: one per core). Throws Exception for more than 2147483647 names.
+// (0: one per available core). Throws Exception for more than 2147483647 names.
 std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
                                                  unsigned threads = 0);
 

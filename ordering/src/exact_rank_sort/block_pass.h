@@ -25,7 +25,7 @@ static_assert(kScanBlock <= 256);
 // themselves finish the pass from where the blocks left the scans.
 PartitionEnds PlainPass(const Arrays& a, int l, int r) {
   const Rank* const rank = a.rank;
-  const Rank pivot = rank[l + (r - l) / 2];
+  const Rank pivot = rank[PivotOf(l, r)];
   int i = l;
   int j = r;
   if (r - l + 1 >= 2 * kScanBlock) {

@@ -14,28 +14,22 @@ namespace vesmarin::detail {
 namespace {
 
 // One partition pass over [l, r] whose scans ask the index; it exchanges
-// exactly what the plain pass does. Returns the number of exchanges too.
+// exactly what the plain pass does. Only [i, j] is as the pass found it: the
+// item just exchanged to j + 1 (i - 1) stops the left (right) scan, and the
+// pivot stops both at first. Returns the number of exchanges too.
 std::pair<PartitionEnds, int> IndexedPass(const Arrays& a, int l, int r, RangeIndex& index) {
-  const Rank pivot = a.rank[l + (r - l) / 2];
-  int i = l;
-  int j = r;
+  const Rank pivot = a.rank[PivotOf(l, r)];
   int exchanges = 0;
-  for (;;) {
-    // Only [i, j] is as the pass found it; the item just exchanged to j + 1
-    // (i - 1) stops the left (right) scan, and the pivot stops both at first.
-    const int from = i;
-    i = index.NextAtLeast(a.rank, i, j, pivot);
-    j = index.PrevAtMost(a.rank, from, j, pivot);
-    if (i > j) break;
-    a.Exchange(i, j);
-    ++exchanges;
-    index.Lower(i, a.rank[i]);
-    index.Raise(j, a.rank[j]);
-    ++i;
-    --j;
-    if (i > j) break;
-  }
-  return {{i, j}, exchanges};
+  const PartitionEnds ends = PartitionSteps(
+      l, r, [&](int i, int j) { return index.NextAtLeast(a.rank, i, j, pivot); },
+      [&](int from, int j) { return index.PrevAtMost(a.rank, from, j, pivot); },
+      [&](int i, int j) {
+        a.Exchange(i, j);
+        ++exchanges;
+        index.Lower(i, a.rank[i]);
+        index.Raise(j, a.rank[j]);
+      });
+  return {ends, exchanges};
 }
 
 }  // namespace

@@ -26,20 +26,22 @@ struct Arrays {
   }
 };
 
-// The steps of a pass from scans at i and j on: the pass itself over [i, j]
-// at first, or where the step-by-step scans would be after an exchange.
+// The steps of a pass (PartitionSteps) from scans at i and j on, one
+// position at a time: the pass itself over [i, j] at first, or where the
+// step-by-step scans would be after an exchange.
 PartitionEnds FinishPass(const Arrays& a, Rank pivot, int i, int j) {
   const Rank* const rank = a.rank;
-  for (;;) {
-    while (rank[i] < pivot) ++i;
-    while (rank[j] > pivot) --j;
-    if (i <= j) {
-      a.Exchange(i, j);
-      ++i;
-      --j;
-    }
-    if (i > j) return {i, j};
-  }
+  return PartitionSteps(
+      i, j,
+      [rank, pivot](int up, int) {
+        while (rank[up] < pivot) ++up;
+        return up;
+      },
+      [rank, pivot](int, int down) {
+        while (rank[down] > pivot) --down;
+        return down;
+      },
+      [&a](int up, int down) { a.Exchange(up, down); });
 }
 
 // Sorts a short range [l, r] by the steps alone, on a stack of its own.
@@ -52,7 +54,7 @@ void SortShort(const Arrays& a, int l, int r) {
   int waiting = 0;
   for (;;) {
     while (l < r) {
-      const PartitionEnds ends = FinishPass(a, a.rank[l + (r - l) / 2], l, r);
+      const PartitionEnds ends = FinishPass(a, a.rank[PivotOf(l, r)], l, r);
       if (ends.i < r) pending[waiting++] = {ends.i, r};
       r = ends.j;
     }
