@@ -177,8 +177,12 @@ def main(argv=None):
         if options.scheduler:
             client = Client(options.scheduler)
         else:
+            # No dashboard; the scheduler's HTTP server on a free loopback
+            # port, not on 8787 with a warning where that is taken.
             cluster = LocalCluster(n_workers=options.workers, threads_per_worker=1,
-                                   processes=True, host="127.0.0.1", dashboard_address=None)
+                                   processes=True, host="127.0.0.1",
+                                   dashboard_address="127.0.0.1:0",
+                                   scheduler_kwargs={"dashboard": False})
             client = Client(cluster)
         try:
             count = sort_folder(client, options.input, options.output, order=options.order,
