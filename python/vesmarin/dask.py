@@ -14,8 +14,6 @@ gives vesmarin-sort --stable's order, whatever the partitions.
     vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
 """
 
-import operator
-
 import dask
 import dask.bag
 import dask.dataframe
@@ -26,13 +24,13 @@ from ._vesmarin import choose_splitters, merge_sorted, sample_chunk, sort_chunk
 
 __all__ = ["KEY_COLUMN", "sample_sort", "sampled_divisions", "sort_names", "sort_keyed"]
 
-# Names sampled from each chunk for each output range: enough for ranges of
-# nearly equal size.
-SAMPLES_PER_RANGE = 16
+# Names sampled for each output range, from all chunks together: enough for
+# ranges of nearly equal size.
+SAMPLES_PER_RANGE = 64
 
 
 def sample_sort(client, read, chunks, write, outputs, *, order="natural", reverse=False,
-                locale=None, any_length=False, threads=None, progress=None):
+                locale=None, any_length=False, threads=None, merges=None, progress=None):
     """Sorts the names of `chunks` into len(outputs) ranges on the cluster of
     `client`, as vesmarin-sort --stable orders them, the ranges in order.
 
@@ -43,15 +41,16 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     LF, at outputs[r]. Both run on the workers. The chunks are in input
     order; each task reads its chunk itself, so a task moved to another
     worker takes no names with it, and each piece of a chunk moves to its
-    range's merge as one bytes object, about len(chunks) * len(outputs)
-    tasks in all. `progress`, when given, is called with the futures of the
-    writes.
+    range's merge as one bytes object. `merges` tasks (by default two a
+    worker, at most one a range) each merge and write consecutive ranges:
+    about len(chunks) * merges tasks in all. `progress`, when given, is
+    called with the futures of the writes.
 
     Returns the number of names written. Raises vesmarin.ConvertError for a
     first number above 2147483647 unless any_length (before anything is
     written), its message "NAME:LINE: ..." of the first such chunk."""
     ranges = len(outputs)
-    count = max(1, SAMPLES_PER_RANGE * ranges)
+    count = max(4, -(-SAMPLES_PER_RANGE * ranges // max(1, len(chunks))))
     settings = {"order": order, "locale": locale, "any_length": any_length}
     samples = [client.submit(_chunk_samples, read, chunk, part, count, settings, pure=False)
                for part, chunk in enumerate(chunks)]
@@ -59,15 +58,18 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     chosen = splitters.result()
     if isinstance(chosen, ConvertError):
         raise chosen
+    # Consecutive ranges merged by one task, a few such tasks a worker:
+    # tasks cost the scheduler more than pieces of a few names cost a merge.
+    groups = _groups(ranges, merges or 2 * max(1, len(client.scheduler_info()["workers"])))
     pieces = []
     for part, chunk in enumerate(chunks):
         cut = client.submit(_sort_and_cut, read, chunk, part, splitters, ranges, reverse, threads,
                             settings, pure=False)
-        pieces.append([client.submit(operator.getitem, cut, r, pure=False)
-                       for r in range(ranges)])
-    writes = [client.submit(_merge_write, write, output, order, reverse, locale,
-                            *(row[r] for row in pieces), pure=False)
-              for r, output in enumerate(outputs)]
+        pieces.append([client.submit(_pieces_of, cut, first, last, pure=False)
+                       for first, last in groups])
+    writes = [client.submit(_merge_write, write, outputs[first:last], order, reverse, locale,
+                            *(row[g] for row in pieces), pure=False)
+              for g, (first, last) in enumerate(groups)]
     del pieces, samples
     if progress is not None:
         progress(writes)
@@ -108,11 +110,26 @@ def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settin
     return pieces + [b""] * (ranges - len(pieces))
 
 
-def _merge_write(write, output, order, reverse, locale, *pieces):
-    data = merge_sorted(pieces, order, reverse=reverse, locale=locale)
-    del pieces
-    write(output, data)
-    return data.count(b"\n")
+def _groups(ranges, merges):
+    merges = max(1, min(ranges, merges))
+    bounds = [ranges * g // merges for g in range(merges + 1)]
+    return list(zip(bounds[:-1], bounds[1:]))
+
+
+def _pieces_of(pieces, first, last):
+    return pieces[first:last]
+
+
+def _merge_write(write, outputs, order, reverse, locale, *pieces):
+    # pieces[c][r]: chunk c's piece of the group's range r.
+    count = 0
+    for r, output in enumerate(outputs):
+        data = merge_sorted([chunk[r] for chunk in pieces], order, reverse=reverse, locale=locale)
+        write(output, data)
+        count += data.count(b"\n")
+        del data
+    return count
+
 
 # The column of keys and positions; the sorted frame's index.
 KEY_COLUMN = "vesmarin_key"

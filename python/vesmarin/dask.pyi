@@ -19,6 +19,7 @@ def sample_sort(
     locale: str | None = ...,
     any_length: bool = ...,
     threads: int | None = ...,
+    merges: int | None = ...,
     progress: Callable[[list[Any]], None] | None = ...,
 ) -> int: ...
 
