@@ -58,7 +58,7 @@ std::vector<std::string_view> LinesOf(const py::bytes& text) {
 // Where a chunk's names come from, for their positions and errors.
 struct ChunkPlace {
   std::uint32_t part = 0;
-  std::string name;
+  py::object name;  // a str (a path with escaped bytes too) or bytes
   std::uint64_t firstLine = 1;
 };
 
@@ -66,8 +66,10 @@ struct ChunkPlace {
 // the chunk and the line as vesmarin-sort does ("FILE:LINE: ...").
 [[noreturn]] void RaiseTooLarge(const EConvertError& error, const ChunkPlace& place,
                                 std::string_view name, std::size_t line) {
-  const std::string message =
-      place.name + ":" + std::to_string(place.firstLine + line) + ": " + error.Message();
+  py::object shown = place.name;
+  if (PyBytes_Check(shown.ptr())) shown = shown.attr("decode")("utf-8", "surrogateescape");
+  const py::object message =
+      py::str("{}:{}: {}").format(shown, place.firstLine + line, error.Message());
   py::object exception = py::reinterpret_borrow<py::object>(convertErrorType)(message);
   exception.attr("name") = py::bytes(name.data(), name.size());
   exception.attr("index") = py::int_(line);
@@ -123,7 +125,7 @@ unsigned ThreadsOf(const py::object& threads) {
 }
 
 py::list SampleChunk(const py::bytes& text, std::size_t count, const std::string& order,
-                     std::uint32_t part, const std::string& name, std::uint64_t firstLine,
+                     std::uint32_t part, const py::object& name, std::uint64_t firstLine,
                      const py::object& locale, bool anyLength) {
   const OrderChoice choice = ChooseOrder(order, locale, anyLength);
   const ChunkPlace place{part, name, firstLine};
@@ -213,7 +215,7 @@ std::vector<std::size_t> CutsOf(const std::vector<std::string_view>& names,
 }
 
 py::list SortChunk(const py::bytes& text, const py::handle& splitterList, const std::string& order,
-                   std::uint32_t part, const std::string& name, std::uint64_t firstLine,
+                   std::uint32_t part, const py::object& name, std::uint64_t firstLine,
                    bool reverse, const py::object& locale, bool anyLength,
                    const py::object& threadCount) {
   const OrderChoice choice = ChooseOrder(order, locale, anyLength);

@@ -43,7 +43,7 @@ def sample_chunk(
     order: Order = ...,
     *,
     part: int = ...,
-    name: str = ...,
+    name: str | bytes = ...
     first_line: int = ...,
     locale: str | None = ...,
     any_length: bool = ...,
@@ -57,7 +57,7 @@ def sort_chunk(
     order: Order = ...,
     *,
     part: int = ...,
-    name: str = ...,
+    name: str | bytes = ...
     first_line: int = ...,
     reverse: bool = ...,
     locale: str | None = ...,
