@@ -178,6 +178,35 @@ class DaskSort(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o750)
         self.assertEqual(self.concatenated(out)[0], b"a1\na2\na10\nx2147483648\n")
 
+    def test_worker_killed_while_writing_gives_the_same_bytes(self):
+        inputs = self.folder_of("killed-in", {f"{k}.txt": realistic_lines(400 + k, [b"\n"])
+                                              for k in range(4)})
+        marker = self.output("killed-marker")
+
+        # Defined here, so that it travels by value: the first write ends its
+        # worker's process, whose sorted pieces Dask then makes again.
+        def write_or_die(path, data):
+            if not os.path.exists(marker):
+                open(marker, "wb").close()
+                os._exit(1)
+            sort_folder.write_range(path, data)
+
+        cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address=None)
+        self.addCleanup(cluster.close)
+        client = Client(cluster)
+        self.addCleanup(client.close)
+        out = self.output("killed-out")
+        os.mkdir(out)
+        chunks = sort_folder.plan_chunks(sort_folder.input_files(inputs), 3000)
+        outputs = [os.path.join(out, f"part-{k:05d}.txt") for k in range(3)]
+        count = vesmarin.dask.sample_sort(client, sort_folder.read_chunk, chunks, write_or_die,
+                                          outputs)
+        self.assertTrue(os.path.exists(marker))
+        expected = self.tool_output_of(inputs)
+        self.assertEqual(self.concatenated(out), (expected, 3))
+        self.assertEqual(count, expected.count(b"\n"))
+
     def test_command_with_a_scheduler_address(self):
         out = self.output("command")
         with redirect_stderr(io.StringIO()) as errors, redirect_stdout(io.StringIO()) as bar:
