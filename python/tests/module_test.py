@@ -268,6 +268,10 @@ class SampleSortLikeTheTool(unittest.TestCase):
             self.assertEqual(str(raised.exception),
                              "in/f.txt:9: '2147483648' is not a valid integer value")
             self.assertEqual((raised.exception.index, raised.exception.name), (2, b"x2147483648"))
+        # A file name that is not UTF-8 is shown as os.fsdecode shows it.
+        for name in (b"in/f\xff.txt", "in/f\udcff.txt"):
+            with self.assertRaisesRegex(vesmarin.ConvertError, "^in/f\udcff.txt:3: "):
+                vesmarin.sort_chunk(text, [], name=name)
         self.assertEqual(vesmarin.sort_chunk(text, [], order="collation", locale="en_US"),
                          [b"a1\nb\nx2147483648\nx2147483649\n"])
         table = [
