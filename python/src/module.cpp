@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chunk_sort.h"
 #include "docstrings.h"
 #include "order_choice.h"
 #include "python_names.h"
@@ -230,6 +231,7 @@ PYBIND11_MODULE(_vesmarin, m) {
   m.def("sorted", &Sorted, "names"_a, "order"_a = "natural", py::kw_only(), "reverse"_a = false,
         "stable"_a = false, "locale"_a = py::none(), "any_length"_a = false, doc::kSorted);
   m.def("split_lines", &SplitLines, "text"_a, doc::kSplitLines);
+  AddChunkSort(m, convertErrorType);
   m.def("order_version", &OrderVersion, "order"_a = "natural", "locale"_a = py::none(),
         doc::kOrderVersion);
 }

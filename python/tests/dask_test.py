@@ -4,7 +4,9 @@
 import io
 import os
 import shutil
+import stat
 import subprocess
+import sys
 import tempfile
 import unittest
 from contextlib import redirect_stderr, redirect_stdout
@@ -18,6 +20,17 @@ import vesmarin
 import vesmarin.dask
 from vesmarin import sort_folder
 from tool import TOOL, environment, tool_sorted
+
+
+def realistic_lines(count, line_ends):
+    """Names of a listing's shapes, their lines ended in turn by each of
+    `line_ends`."""
+    stems = ["IMG_", "img_", "Track ", "a", "A", "\u00c4rger", "zz"]
+    suffixes = [".jpg", ".JPG", "", " (copy).png"]
+    lines = [(stems[k * 7 % len(stems)] + str(k * 37 % 1000).zfill(k % 3 * 2)
+              + suffixes[k % len(suffixes)]).encode() + line_ends[k % len(line_ends)]
+             for k in range(count)]
+    return b"".join(lines)
 
 # Files of one folder: ties across files, CR LF and lone CR line ends, a
 # file without a final line end, an empty file, bytes that are not UTF-8.
@@ -83,6 +96,116 @@ class DaskSort(unittest.TestCase):
                 self.assertEqual(data, expected)
                 self.assertEqual(count, expected.count(b"\n"))
                 self.assertEqual(parts, arguments.get("npartitions", len(FILES)))
+
+    def folder_of(self, name, files):
+        folder = self.output(name)
+        os.mkdir(folder)
+        for file, text in files.items():
+            with open(os.path.join(folder, file), "wb") as out:
+                out.write(text)
+        return folder
+
+    def tool_output_of(self, folder, *options):
+        paths = [os.path.join(folder, name) for name in sorted(os.listdir(folder), key=os.fsencode)]
+        return subprocess.run([TOOL, "--stable", *options, *paths], capture_output=True,
+                              env=environment(), check=True).stdout
+
+    def test_shapes_orders_and_cut_files_as_the_tool_sorts(self):
+        shapes = {
+            "every name equal": {f"{k}.txt": b"IMG1.JPG\nimg1.jpg\r\nImg1.jpg\r" * 200
+                                 for k in range(3)},
+            "one file holding everything": {"all.txt": realistic_lines(3000, [b"\r\n", b"\r",
+                                                                            b"\n"])},
+            "empty files": {"a.txt": b"", "b.txt": b"b\nA\na", "c.txt": b"", "d.txt": b"\n"},
+        }
+        orders = [
+            ("natural", {}, ()),
+            ("collation", {"order": "collation", "locale": "sv_SE"},
+             ("--order=collation", "--locale=sv_SE")),
+            ("natural reversed", {"reverse": True}, ("--reverse",)),
+            ("collation reversed", {"order": "collation", "locale": "sv_SE", "reverse": True},
+             ("--order=collation", "--locale=sv_SE", "--reverse")),
+        ]
+        for k, (shape, files) in enumerate(shapes.items()):
+            inputs = self.folder_of(f"shape{k}", files)
+            for j, (order, arguments, options) in enumerate(orders):
+                with self.subTest(shape=shape, order=order):
+                    out = self.output(f"shape{k}-out{j}")
+                    # Chunks of a few hundred bytes: files are cut, between
+                    # the CR and LF of a line end too.
+                    count = sort_folder.sort_folder(self.client, inputs, out, npartitions=4,
+                                                    show_progress=False, chunk_bytes=301,
+                                                    **arguments)
+                    data, parts = self.concatenated(out)
+                    expected = self.tool_output_of(inputs, *options)
+                    self.assertEqual(data, expected)
+                    self.assertEqual((count, parts), (expected.count(b"\n"), 4))
+                    if shape == "every name equal":
+                        # Split by input position: the parts stay about even.
+                        sizes = [os.path.getsize(os.path.join(out, p)) for p in os.listdir(out)]
+                        self.assertLess(max(sizes), len(expected) // 2, sizes)
+
+    def test_number_too_large_in_a_cut_file_names_its_line(self):
+        inputs = self.folder_of("cut-bad-in", {
+            "names.txt": realistic_lines(500, [b"\n", b"\r\n"]) + b"x2147483648\r\nb\n"})
+        out = self.output("cut-bad-out")
+        with self.assertRaises(vesmarin.ConvertError) as raised:
+            sort_folder.sort_folder(self.client, inputs, out, show_progress=False,
+                                    chunk_bytes=500)
+        self.assertEqual(str(raised.exception), os.path.join(inputs, "names.txt")
+                         + ":501: '2147483648' is not a valid integer value")
+        self.assertFalse(os.path.exists(out))
+
+    def test_command_gives_one_line_for_an_error_and_the_umask_to_its_output(self):
+        inputs = self.folder_of("command-in", {"a.txt": b"a2\na10\n",
+                                               "b.txt": b"a1\nx2147483648\n"})
+        command = [sys.executable, "-m", "vesmarin.sort_folder", inputs, "--workers", "2",
+                   "--quiet"]
+        out = self.output("command-out")
+        done = subprocess.run([*command, out], capture_output=True, text=True, check=False)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stderr, "sort_folder: " + os.path.join(inputs, "b.txt")
+                         + ":2: '2147483648' is not a valid integer value\n")
+        self.assertFalse(os.path.exists(out))
+        self.assertFalse([n for n in os.listdir(self.folder) if n.startswith(".vesmarin-sort-")])
+        old = os.umask(0o027)
+        try:
+            done = subprocess.run([*command, out, "--any-length"], capture_output=True,
+                                  text=True, check=False)
+        finally:
+            os.umask(old)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o750)
+        self.assertEqual(self.concatenated(out)[0], b"a1\na2\na10\nx2147483648\n")
+
+    def test_worker_killed_while_writing_gives_the_same_bytes(self):
+        inputs = self.folder_of("killed-in", {f"{k}.txt": realistic_lines(400 + k, [b"\n"])
+                                              for k in range(4)})
+        marker = self.output("killed-marker")
+
+        # Defined here, so that it travels by value: the first write ends its
+        # worker's process, whose sorted pieces Dask then makes again.
+        def write_or_die(path, data):
+            if not os.path.exists(marker):
+                open(marker, "wb").close()
+                os._exit(1)
+            sort_folder.write_range(path, data)
+
+        cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address=None)
+        self.addCleanup(cluster.close)
+        client = Client(cluster)
+        self.addCleanup(client.close)
+        out = self.output("killed-out")
+        os.mkdir(out)
+        chunks = sort_folder.plan_chunks(sort_folder.input_files(inputs), 3000)
+        outputs = [os.path.join(out, f"part-{k:05d}.txt") for k in range(3)]
+        count = vesmarin.dask.sample_sort(client, sort_folder.read_chunk, chunks, write_or_die,
+                                          outputs)
+        self.assertTrue(os.path.exists(marker))
+        expected = self.tool_output_of(inputs)
+        self.assertEqual(self.concatenated(out), (expected, 3))
+        self.assertEqual(count, expected.count(b"\n"))
 
     def test_command_with_a_scheduler_address(self):
         out = self.output("command")

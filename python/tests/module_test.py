@@ -206,6 +206,86 @@ class KeysLikeTheTool(unittest.TestCase):
                 self.assertEqual(vesmarin.split_lines(text), lines)
 
 
+class SampleSortLikeTheTool(unittest.TestCase):
+    """A listing cut into chunks, each sampled, sorted and cut by the
+    splitters, each range's pieces merged: the ranges in turn are what
+    vesmarin-sort --stable writes."""
+
+    @staticmethod
+    def sample_sorted(chunks, ranges, threads=None, **arguments):
+        reverse = arguments.pop("reverse", False)
+        samples = [s for part, text in enumerate(chunks)
+                   for s in vesmarin.sample_chunk(text, 4 * ranges, part=part, **arguments)]
+        splitters = vesmarin.choose_splitters(samples, ranges, reverse=reverse)
+        pieces = [vesmarin.sort_chunk(text, splitters, part=part, reverse=reverse,
+                                      threads=threads, **arguments)
+                  for part, text in enumerate(chunks)]
+        arguments.pop("any_length", None)
+        return [vesmarin.merge_sorted([row[r] for row in pieces], reverse=reverse, **arguments)
+                for r in range(len(splitters) + 1)]
+
+    def test_ranges_concatenated_as_the_tool_sorts(self):
+        equal = [b"IMG1.JPG", b"img1.jpg", b"Img1.jpg"] * 300
+        table = {
+            "realistic": realistic(5000, 3),
+            "ties": SHAPES["ties"] * 40,
+            "every name equal": equal,
+            "utf-8": SHAPES["utf-8"] * 30,
+            "one name": [b"a"],
+        }
+        line_ends = [b"\n", b"\r\n", b"\r"]
+        for case, names in table.items():
+            # Each chunk ends its lines its own way, the last without an end.
+            chunks = [line_ends[k % 3].join(names[k::4]) for k in range(4)]
+            listing = [name for k in range(4) for name in names[k::4]]
+            for order, (tool_options, arguments) in ORDERS.items():
+                for reverse in (False, True):
+                    with self.subTest(case=case, order=order, reverse=reverse):
+                        options = (*tool_options, "--stable") + (("--reverse",) if reverse else ())
+                        expected = b"".join(n + b"\n" for n in tool_sorted(listing, *options))
+                        ranges = self.sample_sorted(chunks, 5, threads=2, reverse=reverse,
+                                                    **arguments)
+                        self.assertEqual(b"".join(ranges), expected)
+                        if case == "every name equal":
+                            # Split by position: the ranges stay about even.
+                            sizes = [r.count(b"\n") for r in ranges]
+                            self.assertLess(max(sizes), 2 * len(names) // 5, sizes)
+
+    def test_any_length_and_empty_chunks(self):
+        chunks = [b"x2147483648\nx3\n", b"", b"x99999999999999999999\ny1\nx\n"]
+        listing = [n for text in chunks for n in vesmarin.split_lines(text)]
+        expected = b"".join(n + b"\n" for n in tool_sorted(listing, "--stable", "--any-length"))
+        self.assertEqual(b"".join(self.sample_sorted(chunks, 3, any_length=True)), expected)
+        self.assertEqual(self.sample_sorted([b"", b""], 3), [b""])
+        self.assertEqual(vesmarin.merge_sorted([]), b"")
+
+    def test_number_too_large_names_chunk_and_line(self):
+        text = b"a1\r\nb\rx2147483648\nx2147483649\n"
+        for call in (lambda: vesmarin.sample_chunk(text, 2, name="in/f.txt", first_line=7),
+                     lambda: vesmarin.sort_chunk(text, [], name="in/f.txt", first_line=7)):
+            with self.assertRaises(vesmarin.ConvertError) as raised:
+                call()
+            self.assertEqual(str(raised.exception),
+                             "in/f.txt:9: '2147483648' is not a valid integer value")
+            self.assertEqual((raised.exception.index, raised.exception.name), (2, b"x2147483648"))
+        # A file name that is not UTF-8 is shown as os.fsdecode shows it.
+        for name in (b"in/f\xff.txt", "in/f\udcff.txt"):
+            with self.assertRaisesRegex(vesmarin.ConvertError, "^in/f\udcff.txt:3: "):
+                vesmarin.sort_chunk(text, [], name=name)
+        self.assertEqual(vesmarin.sort_chunk(text, [], order="collation", locale="en_US"),
+                         [b"a1\nb\nx2147483648\nx2147483649\n"])
+        table = [
+            (lambda: vesmarin.sort_chunk(b"a", [], threads=-1), ValueError, "threads must be"),
+            (lambda: vesmarin.merge_sorted([b"a", "b"]), TypeError, "a piece must be bytes"),
+            (lambda: vesmarin.choose_splitters([], 0), ValueError, "ranges must be"),
+            (lambda: vesmarin.sample_chunk(b"a", 1, "up"), ValueError, "order must be"),
+        ]
+        for call, error, message in table:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
+
 class Errors(unittest.TestCase):
     def test_number_too_large_as_the_tool_says(self):
         for names in ([b"a1", b"x2147483648", b"b"], [b"x99999999999", b"y1", b"x2"],

@@ -22,11 +22,15 @@ import sys
 from ._vesmarin import (
     KEY_FORMAT,
     ConvertError,
+    choose_splitters,
     collation_key,
     keys,
+    merge_sorted,
     natural_key,
     order_version,
     position_keys,
+    sample_chunk,
+    sort_chunk,
     sorted,
     split_lines,
 )
@@ -34,13 +38,17 @@ from ._vesmarin import (
 __all__ = [
     "KEY_FORMAT",
     "ConvertError",
+    "choose_splitters",
     "collation_key",
     "key_series",
     "keygen",
     "keys",
+    "merge_sorted",
     "natural_key",
     "order_version",
     "position_keys",
+    "sample_chunk",
+    "sort_chunk",
     "sorted",
     "split_lines",
 ]

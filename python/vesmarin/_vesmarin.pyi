@@ -37,4 +37,38 @@ def sorted(
     any_length: bool = ...,
 ) -> list[Name]: ...
 def split_lines(text: bytes) -> list[bytes]: ...
+def sample_chunk(
+    text: bytes,
+    count: int,
+    order: Order = ...,
+    *,
+    part: int = ...,
+    name: str | bytes = ...
+    first_line: int = ...,
+    locale: str | None = ...,
+    any_length: bool = ...,
+) -> list[tuple[bytes, int]]: ...
+def choose_splitters(
+    samples: Iterable[tuple[bytes, int]], ranges: int, *, reverse: bool = ...
+) -> list[tuple[bytes, int]]: ...
+def sort_chunk(
+    text: bytes,
+    splitters: Iterable[tuple[bytes, int]],
+    order: Order = ...,
+    *,
+    part: int = ...,
+    name: str | bytes = ...
+    first_line: int = ...,
+    reverse: bool = ...,
+    locale: str | None = ...,
+    any_length: bool = ...,
+    threads: int | None = ...,
+) -> list[bytes]: ...
+def merge_sorted(
+    pieces: Iterable[bytes],
+    order: Order = ...,
+    *,
+    reverse: bool = ...,
+    locale: str | None = ...,
+) -> bytes: ...
 def order_version(order: Order = ..., locale: str | None = ...) -> str: ...

@@ -1,4 +1,6 @@
-"""Names ordered on a Dask cluster, by Dask's own distributed sort.
+"""Names ordered on a Dask cluster: a sample sort of whole buffers
+(sample_sort, which vesmarin.sort_folder uses), and Dask's own distributed
+sort of a collection (sort_names).
 
 Each name gets one bytes value: its sort key (natural or collation, as
 vesmarin.keys makes it), a 00 byte, then its input position (the partition
@@ -23,8 +25,116 @@ import dask.dataframe  # noqa: E402
 import pandas  # noqa: E402
 
 from . import ConvertError, position_keys  # noqa: E402
+from ._vesmarin import choose_splitters, merge_sorted, sample_chunk, sort_chunk  # noqa: E402
 
-__all__ = ["KEY_COLUMN", "sampled_divisions", "sort_names", "sort_keyed"]
+__all__ = ["KEY_COLUMN", "sample_sort", "sampled_divisions", "sort_names", "sort_keyed"]
+
+# Names sampled for each output range, from all chunks together: enough for
+# ranges of nearly equal size.
+SAMPLES_PER_RANGE = 64
+
+
+def sample_sort(client, read, chunks, write, outputs, *, order="natural", reverse=False,
+                locale=None, any_length=False, threads=None, merges=None, progress=None):
+    """Sorts the names of `chunks` into len(outputs) ranges on the cluster of
+    `client`, as vesmarin-sort --stable orders them, the ranges in order.
+
+    read(chunk, lines) -> (text, name, first_line) gives a chunk's names as
+    one buffer of lines, the name its errors give and the number of its
+    first line (None where it is not known and `lines` is false);
+    write(output, data) stores range r, `data` its names each followed by
+    LF, at outputs[r]. Both run on the workers. The chunks are in input
+    order; each task reads its chunk itself, so a task moved to another
+    worker takes no names with it, and each piece of a chunk moves to its
+    range's merge as one bytes object. `merges` tasks (by default two a
+    worker, at most one a range) each merge and write consecutive ranges:
+    about len(chunks) * merges tasks in all. `progress`, when given, is
+    called with the futures of the writes.
+
+    Returns the number of names written. Raises vesmarin.ConvertError for a
+    first number above 2147483647 unless any_length (before anything is
+    written), its message "NAME:LINE: ..." of the first such chunk."""
+    ranges = len(outputs)
+    count = max(4, -(-SAMPLES_PER_RANGE * ranges // max(1, len(chunks))))
+    settings = {"order": order, "locale": locale, "any_length": any_length}
+    samples = [client.submit(_chunk_samples, read, chunk, part, count, settings, pure=False)
+               for part, chunk in enumerate(chunks)]
+    splitters = client.submit(_splitters, ranges, reverse, *samples, pure=False)
+    chosen = splitters.result()
+    if isinstance(chosen, ConvertError):
+        raise chosen
+    # Consecutive ranges merged by one task, a few such tasks a worker:
+    # tasks cost the scheduler more than pieces of a few names cost a merge.
+    groups = _groups(ranges, merges or 2 * max(1, len(client.scheduler_info()["workers"])))
+    pieces = []
+    for part, chunk in enumerate(chunks):
+        cut = client.submit(_sort_and_cut, read, chunk, part, splitters, ranges, reverse, threads,
+                            settings, pure=False)
+        pieces.append([client.submit(_pieces_of, cut, first, last, pure=False)
+                       for first, last in groups])
+    writes = [client.submit(_merge_write, write, outputs[first:last], order, reverse, locale,
+                            *(row[g] for row in pieces), pure=False)
+              for g, (first, last) in enumerate(groups)]
+    del pieces, samples
+    if progress is not None:
+        progress(writes)
+    return sum(client.gather(writes))
+
+
+def _chunk_samples(read, chunk, part, count, settings):
+    # A number too large comes back as the task's value: raised, it would
+    # also be logged by the worker, a second message for one error.
+    text, name, first_line = read(chunk, False)
+    try:
+        return sample_chunk(text, count, part=part, name=name, first_line=first_line or 1,
+                            **settings)
+    except ConvertError as error:
+        if first_line is not None:
+            return error
+    # The line is counted only now, for the message.
+    text, name, first_line = read(chunk, True)
+    try:
+        sample_chunk(text, count, part=part, name=name, first_line=first_line, **settings)
+    except ConvertError as error:
+        return error
+    raise AssertionError("a chunk's error came and went")
+
+
+def _splitters(ranges, reverse, *samples):
+    for sample in samples:
+        if isinstance(sample, ConvertError):
+            return sample
+    return choose_splitters([s for sample in samples for s in sample], ranges, reverse=reverse)
+
+
+def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settings):
+    text, name, first_line = read(chunk, False)
+    pieces = sort_chunk(text, splitters, part=part, name=name, first_line=first_line or 1,
+                        reverse=reverse, threads=threads, **settings)
+    # No splitters where no chunk holds a name.
+    return pieces + [b""] * (ranges - len(pieces))
+
+
+def _groups(ranges, merges):
+    merges = max(1, min(ranges, merges))
+    bounds = [ranges * g // merges for g in range(merges + 1)]
+    return list(zip(bounds[:-1], bounds[1:]))
+
+
+def _pieces_of(pieces, first, last):
+    return pieces[first:last]
+
+
+def _merge_write(write, outputs, order, reverse, locale, *pieces):
+    # pieces[c][r]: chunk c's piece of the group's range r.
+    count = 0
+    for r, output in enumerate(outputs):
+        data = merge_sorted([chunk[r] for chunk in pieces], order, reverse=reverse, locale=locale)
+        write(output, data)
+        count += data.count(b"\n")
+        del data
+    return count
+
 
 # The column of keys and positions; the sorted frame's index.
 KEY_COLUMN = "vesmarin_key"

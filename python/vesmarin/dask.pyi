@@ -1,10 +1,27 @@
-from typing import Literal
+from typing import Any, Callable, Literal, Sequence
 
 import dask.bag
 import dask.dataframe
 
 KEY_COLUMN: str
 SAMPLES_PER_PARTITION: int
+SAMPLES_PER_RANGE: int
+
+def sample_sort(
+    client: Any,
+    read: Callable[[Any, bool], tuple[bytes, str, int | None]],
+    chunks: Sequence[Any],
+    write: Callable[[Any, bytes], None],
+    outputs: Sequence[Any],
+    *,
+    order: Literal["natural", "collation"] = ...,
+    reverse: bool = ...,
+    locale: str | None = ...,
+    any_length: bool = ...,
+    threads: int | None = ...,
+    merges: int | None = ...,
+    progress: Callable[[list[Any]], None] | None = ...,
+) -> int: ...
 
 def sort_names(
     collection: dask.bag.Bag | dask.dataframe.Series | dask.dataframe.DataFrame,

@@ -4,7 +4,7 @@
 
 Reads every file of the folder INPUT (one name a line; CR LF, CR and LF end
 lines), in the byte order of the files' names, as LC_ALL=C globbing lists
-them; orders the names on the cluster with vesmarin.dask.sort_names; writes
+them; orders the names on the cluster with vesmarin.dask.sample_sort; writes
 the sorted partitions to OUTPUT/part-00000.txt, part-00001.txt..., one name
 a line ending with LF. Their concatenation is what vesmarin-sort --stable
 writes for the same files. Without --scheduler it starts a cluster of worker
@@ -22,42 +22,80 @@ import shutil
 import sys
 import tempfile
 
-from . import ConvertError, position_keys, split_lines
+from . import ConvertError, split_lines
 from ._dependencies import MissingDependency, require
 
 EXIT_NUMBER_TOO_LARGE = 1
 EXIT_FAILURE = 2
 
 
-def read_part(path, part, order, locale, any_length):
-    """The names of one file and their keys (vesmarin.dask.KEY_COLUMN), with
-    the file's position among the inputs in each key."""
-    import pandas
+# The least bytes of a chunk, a cut of an input file sorted by one task.
+CHUNK_BYTES = 1 << 22
+BLOCK = 1 << 16
 
-    from .dask import KEY_COLUMN
 
+def line_start(file, at, size):
+    """The offset of the first line that starts at or after `at` in `file`
+    of `size` bytes (`size` past the last), by vesmarin-sort's line ends: a
+    line starts after LF, and after a CR that no LF follows."""
+    if at <= 0:
+        return 0
+    if at >= size:
+        return size
+    file.seek(at - 1)
+    offset = at - 1
+    while True:
+        block = file.read(BLOCK)
+        if not block:
+            return size
+        ends = [k for k in (block.find(b"\n"), block.find(b"\r")) if k >= 0]
+        if not ends:
+            offset += len(block)
+            continue
+        end = min(ends)
+        if block[end] == ord("\n"):
+            return offset + end + 1
+        after = block[end + 1:end + 2] or file.read(1)
+        return offset + end + (2 if after == b"\n" else 1)
+
+
+def plan_chunks(paths, chunk_bytes):
+    """The chunks of the input files, in input order: (path, begin, end),
+    each file cut into cuts of about `chunk_bytes`; a chunk holds the lines
+    that start in [begin, end). Empty files hold none."""
+    chunks = []
+    for path in paths:
+        size = os.path.getsize(path)
+        cuts = max(1, -(-size // chunk_bytes))
+        chunks += [(path, size * k // cuts, size * (k + 1) // cuts)
+                   for k in range(cuts) if size > 0]
+    return chunks
+
+
+def read_chunk(chunk, lines):
+    """The lines of one chunk, its file's name and, when it starts the file or
+    `lines` asks for it, the number of its first line."""
+    path, begin, end = chunk
     with open(path, "rb") as file:
-        text = file.read()
+        size = os.fstat(file.fileno()).st_size
+        first = line_start(file, begin, size)
+        last = line_start(file, end, size)
+        file.seek(0 if lines else first)
+        before = file.read(first) if lines else b""
+        text = file.read(last - first)
+    first_line = len(split_lines(before)) + 1 if lines else (1 if first == 0 else None)
     nul = text.find(b"\0")
     if nul >= 0:
-        line = len(split_lines(text[:nul + 1]))
+        if first_line is None:
+            return read_chunk(chunk, True)
+        line = first_line + len(split_lines(text[:nul + 1])) - 1
         raise ValueError(f"{path}:{line}: a NUL byte in a name")
-    names = split_lines(text)
-    try:
-        keys = position_keys(names, part, 0, order, locale=locale, any_length=any_length)
-    except ConvertError as error:
-        raise ConvertError(f"{path}:{error.index + 1}: {error}") from None
-    return pandas.DataFrame({"name": pandas.Series(names, dtype=object),
-                             KEY_COLUMN: pandas.Series(keys, dtype=object)})
+    return text, path, first_line
 
 
-def write_part(frame, path):
-    names = frame["name"].tolist()
+def write_range(path, data):
     with open(path, "wb") as file:
-        if names:
-            file.write(b"\n".join(names))
-            file.write(b"\n")
-    return len(names)
+        file.write(data)
 
 
 def input_files(folder):
@@ -67,42 +105,41 @@ def input_files(folder):
 
 
 def sort_folder(client, folder, output, *, order="natural", locale=None, any_length=False,
-                npartitions=None, show_progress=True):
+                npartitions=None, show_progress=True, reverse=False, threads=None,
+                chunk_bytes=None):
     """Sorts the files of `folder` on the cluster of `client` into `output`
-    (a folder made for it). Returns the number of names."""
-    import dask
-    import dask.dataframe
-    import pandas
+    (a folder made for it), by vesmarin.dask.sample_sort: files cut into
+    chunks of about `chunk_bytes` (by default the input's bytes over the
+    parts, CHUNK_BYTES at least), each sorted on `threads` threads (None:
+    the library's default). Returns the number of names."""
     from distributed import progress
 
-    from .dask import KEY_COLUMN, sort_keyed
+    from .dask import sample_sort
 
     paths = input_files(folder)
     if not paths:
         raise ValueError(f"{folder}: no files to sort")
-    meta = pandas.DataFrame({"name": pandas.Series([], dtype=object),
-                             KEY_COLUMN: pandas.Series([], dtype=object)})
-    parts = [dask.delayed(read_part)(path, k, order, locale, any_length)
-             for k, path in enumerate(paths)]
-    keyed = dask.dataframe.from_delayed(parts, meta=meta, verify_meta=False)
-    # Read and keyed once: the divisions are sampled from the keys,
-    # then the same partitions are shuffled.
-    keyed = client.persist(keyed)
-    if show_progress:
-        print(f"Reading and keying {len(paths)} files", file=sys.stderr)
-        progress(keyed)  # drawn on standard output, cleared when done
-    ordered = sort_keyed(keyed, npartitions=npartitions or len(paths))
+    parts = npartitions or len(paths)
+    total = sum(os.path.getsize(path) for path in paths)
+    chunks = plan_chunks(paths, chunk_bytes or max(CHUNK_BYTES, -(-total // parts)))
 
     parent = os.path.dirname(os.path.abspath(output))
     staging = tempfile.mkdtemp(prefix=".vesmarin-sort-", dir=parent)
     try:
-        writes = [dask.delayed(write_part)(part, os.path.join(staging, f"part-{k:05d}.txt"))
-                  for k, part in enumerate(ordered.to_delayed())]
-        futures = client.compute(writes)
-        if show_progress:
-            print(f"Sorting and writing {len(writes)} parts", file=sys.stderr)
-            progress(futures)
-        count = sum(client.gather(futures))
+        outputs = [os.path.join(staging, f"part-{k:05d}.txt") for k in range(parts)]
+
+        def show(futures):
+            print(f"Sorting {len(chunks)} chunks into {parts} parts", file=sys.stderr)
+            progress(futures)  # drawn on standard output, cleared when done
+
+        count = sample_sort(client, read_chunk, chunks, write_range, outputs, order=order,
+                            reverse=reverse, locale=locale, any_length=any_length,
+                            threads=threads, progress=show if show_progress else None)
+        # mkdtemp's folder is the user's alone: the output gets the umask's
+        # mode, as a folder made by mkdir would.
+        mask = os.umask(0)
+        os.umask(mask)
+        os.chmod(staging, 0o777 & ~mask)
         os.rename(staging, output)
     except BaseException:
         shutil.rmtree(staging, ignore_errors=True)
@@ -146,8 +183,12 @@ def main(argv=None):
         if options.scheduler:
             client = Client(options.scheduler)
         else:
+            # No dashboard; the scheduler's HTTP server on a free loopback
+            # port, not on 8787 with a warning where that is taken.
             cluster = LocalCluster(n_workers=options.workers, threads_per_worker=1,
-                                   processes=True, host="127.0.0.1", dashboard_address=None)
+                                   processes=True, host="127.0.0.1",
+                                   dashboard_address="127.0.0.1:0",
+                                   scheduler_kwargs={"dashboard": False})
             client = Client(cluster)
         try:
             count = sort_folder(client, options.input, options.output, order=options.order,
