@@ -51,14 +51,11 @@ class OutputClosed : public Exception {
   using Exception::Exception;
 };
 
-// The digits of a long run that an error line shows before its length.
-inline constexpr std::size_t kShownDigits = 20;
-
 // The conversion error as the tool reports it, after its place in the input
 // ("FILE:LINE"): a long run shortened to its first digits and its length,
 // since the place leads to the whole run.
 inline EConvertError LocatedConvertError(const std::string& place, const EConvertError& error) {
-  return EConvertError(place + ": " + error.ShortMessage(kShownDigits));
+  return EConvertError(place + ": " + error.ShortMessage());
 }
 
 }  // namespace vesmarin::cli

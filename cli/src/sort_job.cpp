@@ -17,7 +17,7 @@ namespace {
 // names are read in the code set of the user's character type.
 std::unique_ptr<Collation> CollationOf(const Options& options) {
   if (options.locale && !HasCollation(*options.locale)) {
-    throw UsageError("no collation for locale '" + *options.locale + "'");
+    throw UsageError(NoCollationMessage(*options.locale));
   }
   if (options.order != Order::kCollation) return nullptr;
   return MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false,

@@ -130,7 +130,7 @@ TEST(InvalidUtf8Test, LocaleOptionNotUtf8IsAUsageError) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "vesmarin-sort: no collation for locale '\xc3'\n"
+            "vesmarin-sort: no collation for locale '\\303'\n"
             "Try 'vesmarin-sort --help' for more information.\n");
 }
 

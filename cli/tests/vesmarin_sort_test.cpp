@@ -377,6 +377,19 @@ const ToolCase kCommandLines[] = {
      .input = "a10\na9\n",
      .exitCode = 2,
      .err = "vesmarin-sort: no collation for locale 'xx-u-kn-true'\n"s + kTry},
+    // A region ICU has no data for is not taken for its language alone.
+    {.label = "RegionWithoutData",
+     .arguments = {"--order=collation", "--locale=sv_SW"},
+     .input = "a\n",
+     .exitCode = 2,
+     .err = "vesmarin-sort: no collation for locale 'sv_SW'\n"s + kTry},
+    // Control bytes in a locale name are escaped, and a name over 64 bytes is cut there.
+    {.label = "LocaleNameQuotedAndShortened",
+     .arguments = {"--order=collation", "--locale=x\033" + std::string(100, 'y')},
+     .input = "a\n",
+     .exitCode = 2,
+     .err = "vesmarin-sort: no collation for locale '"s + "x\\033" + std::string(62, 'y') +
+            "...' (102 bytes)\n" + kTry},
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, VesmarinSortTest, ::testing::ValuesIn(kCommandLines),
