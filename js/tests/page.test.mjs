@@ -115,7 +115,8 @@ test("the page shows the window's lists, error box and layout", async (t) => {
   const url = process.env.VESMARIN_AUTHOR_URL;
   assert.equal(result.credit.tag, "A");
   assert.equal(result.credit.href, url);
-  assert.match(result.credit.text, new RegExp(`^Copyright © \\d{4} the Vesmarin authors – ${url.replace(/[.?*+]/g, "\\$&")}$`));
+  // The window's credit line, from the build's one copyright year and author line.
+  assert.equal(result.credit.text, process.env.VESMARIN_CREDIT_LINE);
   t.diagnostic(`lists shown ${result.shownAt.toFixed(0)} ms after navigation`);
 });
 
