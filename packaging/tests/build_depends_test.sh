@@ -13,7 +13,7 @@ source "$source_dir/scripts/packages.sh"
 not_build_depends=(g++ make)
 # In the test packages, not in Build-Depends: the package build makes no
 # benchmarks, and leaves out the wheel test (VESMARIN_TEST_WHEEL=OFF).
-not_test_depends=(libbenchmark-dev python3-build python3-venv python3-wheel)
+not_test_depends=(libbenchmark-dev python3-build python3-venv python3-wheel python3-setuptools)
 # In Build-Depends, not in the lists: how the Debian build runs (dh_python3
 # fills in python3-vesmarin's Depends).
 debian_only=(debhelper-compat dh-sequence-python3)
