@@ -14,9 +14,8 @@ struct Unsupported {
   const char* what;
 };
 constexpr Unsupported kUnsupported[] = {
-    {'n', "numeric sort"},     {'g', "general numeric sort"}, {'h', "human numeric sort"},
-    {'M', "month sort"},       {'V', "version sort"},         {'R', "random sort"},
-    {'d', "dictionary order"}, {'i', "ignore nonprinting"},
+    {'g', "general numeric sort"}, {'M', "month sort"},       {'V', "version sort"},
+    {'R', "random sort"},          {'d', "dictionary order"}, {'i', "ignore nonprinting"},
 };
 
 class DefinitionReader {
@@ -65,13 +64,17 @@ class DefinitionReader {
         bound.skipBlanks = true;
       } else if (letter == 'r') {
         definition.key.reverse = true;
+      } else if (letter == 'n' || letter == 'h') {
+        definition.key.kind = CombineKinds(
+            definition.key.kind, letter == 'n' ? KeyKind::kNumeric : KeyKind::kHumanNumeric);
       } else if (letter != 'f') {
         for (const Unsupported& option : kUnsupported) {
           if (option.letter == letter) {
             throw UsageError("key '" + std::string(text_) + "': option '" + letter + "' (" +
                              option.what +
                              ") is not supported; vesmarin-sort compares keys in the natural "
-                             "or the collation order only: for it, use GNU sort (sort -k " +
+                             "or the collation order, or as numbers (n, h): for it, use GNU "
+                             "sort (sort -k " +
                              std::string(text_) + ")");
           }
         }
@@ -107,6 +110,20 @@ KeyDefinition ParseKeyDefinition(std::string_view definition) {
   }
   if (!reader.AtEnd()) reader.Fail("stray character in field spec");
   return parsed;
+}
+
+KeyKind CombineKinds(KeyKind given, KeyKind kind) {
+  if (given != KeyKind::kText && given != kind) throw UsageError("options '-hn' are incompatible");
+  return kind;
+}
+
+std::vector<KeyDefinition> EffectiveKeys(std::vector<KeyDefinition> definitions, KeyKind numeric) {
+  if (numeric == KeyKind::kText) return definitions;
+  if (definitions.empty()) definitions.emplace_back();  // the whole line, from field 1
+  for (KeyDefinition& definition : definitions) {
+    if (!definition.ownOptions) definition.key.kind = numeric;
+  }
+  return definitions;
 }
 
 char ParseSeparator(std::string_view value) {

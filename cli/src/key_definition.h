@@ -12,11 +12,21 @@ namespace vesmarin::cli {
 // characters counted from 1, C 0 in POS2 the field's end. The options: b
 // (skip the field's leading blanks: in POS1 for the start, in POS2 for the
 // end), r (this key reversed) and f (fold lower case to upper, which both
-// orders do already); the others of GNU sort are usage errors that say so.
+// orders do already), n and h (the key compared as a number, as sort -n and
+// sort -h compare it); the others of GNU sort are usage errors that say so.
 struct KeyDefinition {
   LineKey key;              // key.reverse: the key's own r
-  bool ownOptions = false;  // any of b, f, r given: -r then does not apply
+  bool ownOptions = false;  // any of b, f, r, n, h given: -r, -n, -h then do not apply
 };
+
+// `kind` (-n or -h) given where `given` was already: the two cannot go
+// together. Throws UsageError as GNU sort words it.
+KeyKind CombineKinds(KeyKind given, KeyKind kind);
+
+// The keys as the whole command line makes them: a key without options of
+// its own takes -n or -h (`numeric`); without -k, -n or -h make the whole
+// line one numeric key.
+std::vector<KeyDefinition> EffectiveKeys(std::vector<KeyDefinition> definitions, KeyKind numeric);
 
 // Throws UsageError naming `definition` and what is wrong with it.
 KeyDefinition ParseKeyDefinition(std::string_view definition);

@@ -51,12 +51,9 @@ void Report(const std::string& message) {
 }
 
 // Whether the input is read whole, not in chunks: --print-key works on the
-// input whole, and so does -m -r with keys, whose groups of equal keys are
-// turned round with the lines inside them left as they were, which no one
-// order of the runs' records gives; without -S, regular files that fit the
-// budget.
+// input whole; without -S, regular files that fit the budget.
 bool ReadsWhole(const Options& options, const SortJob& job) {
-  if (options.printKey || (!options.keys.empty() && options.merge && options.reverse)) return true;
+  if (options.printKey) return true;
   const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
   return !options.bufferSize && regular &&
          InMemoryNeed(*regular, *regular / 8, job.cost) <= job.budget;
@@ -107,14 +104,15 @@ ExitStatus CheckInChunks(const Options& options, const SortJob& job, ChunkReader
   plan.compress = options.compressProgram.value_or("");
   // With keys, the runs' records carry the lines' keys; the lines tie where
   // the keys are equal with -s or -u, and the first of each group in the
-  // input is the one -u keeps, as the stable merge gives it.
+  // input is the one -u keeps, as the stable merge gives it. With -m, lines
+  // whose records are equal keep their input order.
   KeyedRuns keyedRuns;
   if (job.keyed) {
     keyedRuns = {&*job.keyed, job.collation.get(), options.keys.size(), job.lastResort,
                  options.reverse};
     plan.keyed = &keyedRuns;
     plan.numbers = NumberLimit::kAnyLength;
-    plan.stable = !job.lastResort;
+    plan.stable = !job.lastResort || options.merge;
   }
   SortInRuns(plan, reader, chunk);
   Finish();

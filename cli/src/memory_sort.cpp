@@ -7,6 +7,7 @@
 #include "cli_errors.h"
 #include "group_order.h"
 #include "key_output.h"
+#include "keyed_runs.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_sort.h"
 
@@ -37,11 +38,38 @@ std::vector<std::uint32_t> SortedOrder(const SortJob& job, const NameChunk& inpu
   return Placed(job, input, [&] { return NaturalSortOrder(names, settings); });
 }
 
+// -m with keys: the lines in the order the sort gives them (the whole lines
+// breaking the keys' ties unless -s or -u, -r turning it all round), lines
+// that compare equal in file order, then line order. The lines' byte keys,
+// sorted by key and then position, give it.
+std::vector<std::uint32_t> MergedOrder(const SortJob& job, const Options& options,
+                                       const NameChunk& input) {
+  const std::span<const std::string_view> names = input.names->View();
+  if (names.size() >= 2) {
+    for (const std::string_view name : names) {
+      try {
+        job.keyed->CheckNumbers(name);
+      } catch (const EConvertError& error) {
+        throw LocatedConvertError(PlaceOf(input.input, name, job.separator), error);
+      }
+    }
+  }
+  const KeyedRuns runs{&*job.keyed, job.collation.get(), options.keys.size(), job.lastResort,
+                       options.reverse};
+  KeyedChunk sorted(runs, input, {}, job.threads);
+  return sorted.TakeOrder();
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> SortInMemory(const SortJob& job, const Options& options,
                                         const NameChunk& input) {
   const std::span<const std::string_view> names = input.names->View();
+  if (job.keyed && options.merge) {
+    std::vector<std::uint32_t> order = MergedOrder(job, options, input);
+    if (options.unique) KeepFirstOfEach(names, order, job.compare);
+    return order;
+  }
   std::vector<std::uint32_t> order = SortedOrder(job, input);
   if (options.reverse) {
     if (job.stable) {

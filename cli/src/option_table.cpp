@@ -96,6 +96,24 @@ constexpr std::array kOptionTable{
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
                .apply = SetFlag<&Options::zeroTerminated>},
+    OptionSpec{.letter = 'n',
+               .name = "numeric-sort",
+               .help = "compare by the number at the start (of each key\n"
+                       "without options of its own, or of the line): blanks,\n"
+                       "a '-', digits and the locale's thousands separator\n"
+                       "and decimal point (LC_NUMERIC); no number is 0",
+               .apply =
+                   [](Options& options, const char*) {
+                     options.numeric = CombineKinds(options.numeric, KeyKind::kNumeric);
+                   }},
+    OptionSpec{.letter = 'h',
+               .name = "human-numeric-sort",
+               .help = "the same, a unit after the number ranking first:\n"
+                       "2K before 1M (K or k, M, G, T, P, E, Z, Y)",
+               .apply =
+                   [](Options& options, const char*) {
+                     options.numeric = CombineKinds(options.numeric, KeyKind::kHumanNumeric);
+                   }},
     OptionSpec{
         .letter = 'k',
         .name = "key",
@@ -104,8 +122,8 @@ constexpr std::array kOptionTable{
         .help = "sort by a key, F[.C][OPTS][,F[.C][OPTS]]: from\n"
                 "field F, character C, to the end of the line or of\n"
                 "the second field; OPTS b (skip blanks), r (reversed),\n"
-                "f (no effect); keys compare in turn, then whole\n"
-                "lines unless -s or -u",
+                "n and h (as -n and -h), f (no effect); keys compare\n"
+                "in turn, then whole lines unless -s or -u",
         .apply = [](Options& options,
                     const char* value) { options.keys.push_back(ParseKeyDefinition(value)); }},
     OptionSpec{.letter = 't',
@@ -204,10 +222,11 @@ constexpr std::array kOptionTable{
                      if (*value == '\0') throw UsageError("invalid --compress-program argument ''");
                      options.compressProgram = value;
                    }},
-    OptionSpec{.letter = 'h',
-               .name = "help",
-               .help = "show this help and exit",
-               .apply = SetFlag<&Options::help>},
+    OptionSpec{.name = "debug",
+               .help = "underline each line's keys in the output, and warn\n"
+                       "on standard error of keys and options that do nothing",
+               .apply = SetFlag<&Options::debug>},
+    OptionSpec{.name = "help", .help = "show this help and exit", .apply = SetFlag<&Options::help>},
     OptionSpec{.name = "version",
                .help = "show the version and exit",
                .apply = SetFlag<&Options::version>},

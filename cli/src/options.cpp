@@ -140,16 +140,20 @@ Options ParseOptions(std::span<char* const> arguments) {
   // --print-key does not sort: the options that shape a sort's result have
   // nothing to act on.
   if (options.printKey) {
-    const std::pair<bool, const char*> sortOnly[] = {{options.check != Check::kNone, "--check"},
-                                                     {options.reverse, "--reverse"},
-                                                     {options.stable, "--stable"},
-                                                     {options.unique, "--unique"},
-                                                     {!options.keys.empty(), "--key"}};
+    const std::pair<bool, const char*> sortOnly[] = {
+        {options.check != Check::kNone, "--check"},
+        {options.reverse, "--reverse"},
+        {options.stable, "--stable"},
+        {options.unique, "--unique"},
+        {!options.keys.empty(), "--key"},
+        {options.numeric == KeyKind::kNumeric, "--numeric-sort"},
+        {options.numeric == KeyKind::kHumanNumeric, "--human-numeric-sort"}};
     for (const auto& [given, name] : sortOnly) {
       if (given)
         throw UsageError(std::string("options '--print-key' and '") + name + "' are incompatible");
     }
   }
+  options.keys = EffectiveKeys(std::move(options.keys), options.numeric);
   return options;
 }
 

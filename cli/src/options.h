@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::string> output;  // -o FILE
   std::optional<std::string> locale;  // the collation's locale; the user's when not set
   std::vector<KeyDefinition> keys;    // -k, compared in turn; none: whole names
+  KeyKind numeric = KeyKind::kText;   // -n or -h: for keys without options of their own
+  bool debug = false;                 // --debug: each line's keys underlined
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
   bool merge = false;                 // -m: the inputs are in order already

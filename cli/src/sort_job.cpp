@@ -7,6 +7,7 @@
 #include "cli_errors.h"
 #include "key_definition.h"
 #include "keyed_runs.h"
+#include "number_format.h"
 #include "vesmarin/cores.h"
 #include "vesmarin/sort_key.h"
 
@@ -59,7 +60,7 @@ SortJob::SortJob(const Options& options) {
   // With keys, `compare` tells lines of equal keys apart; --check and the
   // sort also compare whole lines where the keys are equal, unless -s or -u.
   keyed.emplace(KeysToSortBy(options.keys, options.reverse), FieldSplit{options.separator},
-                collation.get(), numbers);
+                collation.get(), numbers, UserNumberFormat());
   compare = [this](std::string_view a, std::string_view b) { return keyed->CompareKeys(a, b); };
   checkCompare = compare;
   if (lastResort) {

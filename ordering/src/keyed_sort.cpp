@@ -27,6 +27,7 @@
 #include "exact_rank_sort.h"
 #include "name_compare_internals.h"
 #include "natural_keys.h"
+#include "number_ranks.h"
 #include "parallel_key_sort.h"
 #include "sort_threads.h"
 #include "vesmarin/collation.h"
@@ -138,7 +139,7 @@ struct KeyOrder {
 // (one key, not reversed, no stable order) the order of its ranks is the
 // order, lines of one rank being sorted again by the last resort.
 KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const LineKey> keys,
-                     FieldSplit split, const Collation* collation,
+                     FieldSplit split, const Collation* collation, const NumberFormat& format,
                      const NameSortSettings& rankSettings, unsigned threads, bool takeSorted) {
   const std::size_t n = lines.size();
   KeyOrder sorted{{}, {}, std::vector<std::vector<std::uint32_t>>(keys.size())};
@@ -162,7 +163,9 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
     std::vector<std::uint32_t>& ranks = sorted.keyRanks[which];
     RankOrder ranked;
     try {
-      ranks = RanksOf(collation, texts, rankSettings, takeSorted ? &ranked : nullptr);
+      ranks = key.kind != KeyKind::kText
+                  ? detail::NumberRanks(texts, key.kind, format, threads)
+                  : RanksOf(collation, texts, rankSettings, takeSorted ? &ranked : nullptr);
     } catch (const ENameConvertError& found) {
       if (!error || found.Position() <= error->Position()) error = found;
     }
@@ -377,8 +380,12 @@ std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
 }  // namespace
 
 KeyedOrder::KeyedOrder(std::vector<LineKey> keys, FieldSplit split, const Collation* collation,
-                       NumberLimit numbers)
-    : keys_(std::move(keys)), split_(split), collation_(collation), numbers_(numbers) {}
+                       NumberLimit numbers, NumberFormat format)
+    : keys_(std::move(keys)),
+      split_(split),
+      collation_(collation),
+      numbers_(numbers),
+      format_(format) {}
 
 int KeyedOrder::CompareTexts(std::string_view first, std::string_view second,
                              NumberLimit numbers) const {
@@ -388,8 +395,10 @@ int KeyedOrder::CompareTexts(std::string_view first, std::string_view second,
 
 int KeyedOrder::CompareKeys(std::string_view first, std::string_view second) const {
   for (const LineKey& key : keys_) {
-    const int order =
-        CompareTexts(KeyText(first, key, split_), KeyText(second, key, split_), numbers_);
+    const std::string_view a = KeyText(first, key, split_);
+    const std::string_view b = KeyText(second, key, split_);
+    const int order = key.kind != KeyKind::kText ? CompareNumbers(a, b, key.kind, format_)
+                                                 : CompareTexts(a, b, numbers_);
     if (order != 0) return key.reverse ? -order : order;
   }
   return 0;
@@ -403,6 +412,7 @@ int KeyedOrder::CompareLines(std::string_view first, std::string_view second) co
 bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) const {
   if (collation_ != nullptr || numbers_ == NumberLimit::kAnyLength) return false;
   for (const LineKey& key : keys_) {
+    if (key.kind != KeyKind::kText) continue;
     if (detail::NumberOverflows(KeyText(first, key, split_))) return true;
     if (detail::NumberOverflows(KeyText(second, key, split_))) return false;
   }
@@ -411,14 +421,18 @@ bool KeyedOrder::FirstRaises(std::string_view first, std::string_view second) co
 
 void KeyedOrder::CheckNumbers(std::string_view line) const {
   if (collation_ != nullptr || numbers_ == NumberLimit::kAnyLength) return;
-  for (const LineKey& key : keys_) CheckNaturalNumber(KeyText(line, key, split_));
+  for (const LineKey& key : keys_) {
+    if (key.kind == KeyKind::kText) CheckNaturalNumber(KeyText(line, key, split_));
+  }
 }
 
 // Each key's text coded so that no code is a leading part of another: the
 // collation's key, which ends at its only zero byte, or the natural order's
-// key and a zero byte. That key has no end mark of its own, but it is a
-// leading part of another key only where the other goes on with its suffix,
-// whose bytes are escaped text, never zero; the zero ends it below them.
+// key and a zero byte, or a number's code (numeric_key.h), which is no
+// leading part of another. The natural key has no end mark of its own, but
+// it is a leading part of another key only where the other goes on with its
+// suffix, whose bytes are escaped text, never zero; the zero ends it below
+// them.
 // Codes of this kind, concatenated, compare code by code, the first that
 // differ deciding within both; a reversed key's code is complemented, which
 // turns its order round and keeps it free of leading parts. The whole
@@ -430,7 +444,9 @@ void KeyedOrder::LineSortKey(std::string_view line, bool lastResort, std::string
   for (const LineKey& lineKey : keys_) {
     const std::string_view text = KeyText(line, lineKey, split_);
     const std::size_t at = key.size();
-    if (collation != nullptr) {
+    if (lineKey.kind != KeyKind::kText) {
+      AppendNumberCode(text, lineKey.kind, format_, key);
+    } else if (collation != nullptr) {
       AppendCollationKey(*collation, text, key);
     } else {
       AppendNaturalKey(text, key);
@@ -460,11 +476,12 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
     return order;
   }
   const unsigned threads = ThreadsFor(n, settings.threads);
-  const bool takeSorted = keys_.size() == 1 && !settings.stable && !keys_.front().reverse;
+  const bool takeSorted = keys_.size() == 1 && !settings.stable && !keys_.front().reverse &&
+                          keys_.front().kind == KeyKind::kText;
   NameSortSettings rankSettings = settings;
   rankSettings.numbers = numbers_;
   KeyOrder sorted =
-      OrderByKeys(lines, keys_, split_, collation_, rankSettings, threads, takeSorted);
+      OrderByKeys(lines, keys_, split_, collation_, format_, rankSettings, threads, takeSorted);
   if (settings.stable) return std::move(sorted.order);
   rankSettings.numbers = NumberLimit::kAnyLength;  // for the whole lines
   GroupSort groups(lines, sorted, collation_, rankSettings, threads);

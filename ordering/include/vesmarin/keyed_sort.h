@@ -18,10 +18,11 @@ class Collation;
 
 class KeyedOrder {
  public:
-  // Keys compared in the natural order with `numbers`, or by `collation`
-  // when it is given; `collation` must outlive this object.
+  // Text keys compared in the natural order with `numbers`, or by
+  // `collation` when it is given; numeric keys as numbers written in
+  // `format`. `collation` must outlive this object.
   KeyedOrder(std::vector<LineKey> keys, FieldSplit split, const Collation* collation,
-             NumberLimit numbers);
+             NumberLimit numbers, NumberFormat format = {});
 
   // The keys of two lines compared in turn, each one reversed where it says
   // so: the first that differ decide; 0 when all are equal. In the natural
@@ -74,6 +75,7 @@ class KeyedOrder {
   FieldSplit split_;
   const Collation* collation_;
   NumberLimit numbers_;
+  NumberFormat format_;
 };
 
 }  // namespace vesmarin

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "vesmarin/numeric_key.h"
+
 namespace vesmarin {
 
 // One end of a key: character `character` of field `field`, both counted
@@ -22,6 +24,7 @@ struct LineKey {
   KeyBound start;
   std::optional<KeyBound> end;  // none: the key runs to the end of the line
   bool reverse = false;         // this key compares the other way round
+  KeyKind kind = KeyKind::kText;
 };
 
 // How a line is cut into fields. With a separator, each field ends at the

@@ -1,0 +1,19 @@
+// The ranks of numeric keys' texts, for the keyed sort's step 1.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vesmarin/numeric_key.h"
+
+namespace vesmarin::detail {
+
+// Each text's rank among `texts` by the number at its start (kind kNumeric
+// or kHumanNumeric): 0 for the texts of the smallest number, one more for
+// each next number, on up to `threads` threads.
+std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, KeyKind kind,
+                                       const NumberFormat& format, unsigned threads);
+
+}  // namespace vesmarin::detail
