@@ -208,8 +208,9 @@ def env():
 
 
 def run(program, arguments, stdin=b""):
-    done = subprocess.run([program] + arguments, input=stdin, capture_output=True, env=env(),
-                          timeout=60)
+    # GNU sort names itself by argv[0]: "sort", wherever it is.
+    done = subprocess.run([os.path.basename(program)] + arguments, executable=program,
+                          input=stdin, capture_output=True, env=env(), timeout=60)
     return done.returncode, done.stdout, done.stderr
 
 
