@@ -119,7 +119,11 @@ KeyKind CombineKinds(KeyKind given, KeyKind kind) {
 
 std::vector<KeyDefinition> EffectiveKeys(std::vector<KeyDefinition> definitions, KeyKind numeric) {
   if (numeric == KeyKind::kText) return definitions;
-  if (definitions.empty()) definitions.emplace_back();  // the whole line, from field 1
+  if (definitions.empty()) {
+    KeyDefinition whole;  // the whole line, from field 1
+    whole.wholeLine = true;
+    definitions.push_back(whole);
+  }
   for (KeyDefinition& definition : definitions) {
     if (!definition.ownOptions) definition.key.kind = numeric;
   }

@@ -17,6 +17,7 @@ namespace vesmarin::cli {
 struct KeyDefinition {
   LineKey key;              // key.reverse: the key's own r
   bool ownOptions = false;  // any of b, f, r, n, h given: -r, -n, -h then do not apply
+  bool wholeLine = false;   // made by -n or -h without -k
 };
 
 // `kind` (-n or -h) given where `given` was already: the two cannot go

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_errors.h"
+#include "debug_output.h"
 #include "exit_status.h"
 #include "external/external_sort.h"
 #include "keyed_runs.h"
@@ -53,7 +54,7 @@ void Report(const std::string& message) {
 // Whether the input is read whole, not in chunks: --print-key works on the
 // input whole; without -S, regular files that fit the budget.
 bool ReadsWhole(const Options& options, const SortJob& job) {
-  if (options.printKey) return true;
+  if (options.printKey || options.debug) return true;
   const std::optional<std::uint64_t> regular = RegularInputBytes(options.files);
   return !options.bufferSize && regular &&
          InMemoryNeed(*regular, *regular / 8, job.cost) <= job.budget;
@@ -136,6 +137,12 @@ ExitStatus Run(const Options& options) {
     return kExitSuccess;
   }
   const SortJob job(options);
+  if (options.debug) {
+    for (const std::string& warning :
+         DebugWarnings(options, job.numberFormat, job.collationLocale)) {
+      Report(warning);
+    }
+  }
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
     ReadInputs(options.files, job.separator, chunk.input, job.threads);
@@ -158,6 +165,11 @@ ExitStatus Run(const Options& options) {
     return kExitSuccess;
   }
   const std::vector<std::uint32_t> order = SortInMemory(job, options, chunk);
+  if (options.debug) {
+    WriteAll(system::kStandardOutput,
+             DebugLines(chunk.names->View(), order, options, job.numberFormat, job.lastResort));
+    Finish();
+  }
   WriteOutput(options, [&](int fd) {
     WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads);
   });

@@ -137,6 +137,12 @@ Options ParseOptions(std::span<char* const> arguments) {
     throw UsageError(std::string("options '-") + (options.check == Check::kQuiet ? 'C' : 'c') +
                      "o' are incompatible");
   }
+  // --debug writes its lines to standard output, after the sort.
+  if (options.debug && options.check != Check::kNone) {
+    throw UsageError(std::string("options '-") + (options.check == Check::kQuiet ? 'C' : 'c') +
+                     " --debug' are incompatible");
+  }
+  if (options.debug && options.output) throw UsageError("options '-o --debug' are incompatible");
   // --print-key does not sort: the options that shape a sort's result have
   // nothing to act on.
   if (options.printKey) {

@@ -42,6 +42,8 @@ SortJob::SortJob(const Options& options) {
   separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   lineEnd = options.zeroTerminated ? LineEnd::kNul : options.crlf ? LineEnd::kCrLf : LineEnd::kLf;
   collation = CollationOf(options);
+  if (collation) collationLocale = options.locale ? *options.locale : UserCollationLocale();
+  numberFormat = UserNumberFormat();
   numbers = options.anyLength ? NumberLimit::kAnyLength : NumberLimit::kInt32;
   // -m takes inputs that are in order already: equal names in file order,
   // then line order, which is the stable sort of them all.
@@ -60,7 +62,7 @@ SortJob::SortJob(const Options& options) {
   // With keys, `compare` tells lines of equal keys apart; --check and the
   // sort also compare whole lines where the keys are equal, unless -s or -u.
   keyed.emplace(KeysToSortBy(options.keys, options.reverse), FieldSplit{options.separator},
-                collation.get(), numbers, UserNumberFormat());
+                collation.get(), numbers, numberFormat);
   compare = [this](std::string_view a, std::string_view b) { return keyed->CompareKeys(a, b); };
   checkCompare = compare;
   if (lastResort) {

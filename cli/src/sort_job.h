@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "group_order.h"
 #include "memory_budget.h"
@@ -33,6 +34,8 @@ struct SortJob {
   Separator separator = Separator::kLineEnd;
   LineEnd lineEnd = LineEnd::kLf;
   std::unique_ptr<Collation> collation;  // opened for the collation order only
+  std::string collationLocale;           // the collation's locale, for the collation order
+  NumberFormat numberFormat;             // of -n and -h keys: the user's LC_NUMERIC
   NumberLimit numbers = NumberLimit::kInt32;
   std::optional<KeyedOrder> keyed;  // with -k
   bool stable = false;              // -s, or -m: equal names in input order

@@ -6,7 +6,8 @@ letters is their byte order, which is GNU sort's; numeric keys agree where
 no two lines tie on them (or -s or -u keep the whole lines out, or the lines'
 other bytes hold no digits and tell them apart). On such inputs the output
 bytes, standard error (the program's name aside) and exit status must be
-GNU sort's, for every option set below, sorting, checking and merging.
+GNU sort's, for every option set below, sorting, checking and merging, and
+with --debug its underlines and warnings, the name of the order aside.
 
 Then the self-check, for every option set, on inputs of any bytes (lower
 case, digits, leading zeros, ties): -m of the tool's own sorted output gives
@@ -190,6 +191,17 @@ OPTION_SETS = [
     (["-m", "-u", "-r", "-n"], "tied_n", "merge"),
     (["-m", "-k1,1h", "-k2"], "du_h", "merge"),
     (["-m", "-S", "16K", "-k2"], "many", "merge"),
+    (["--debug"], "names", "sort"),
+    (["--debug", "-s", "-k2,2"], "fields", "sort"),
+    (["--debug", "-r", "-k1.2,2b", "-k3.2b"], "fields", "sort"),
+    (["--debug", "-z", "-k2"], "fields", "sort"),
+    (["--debug", "-t", ",", "-k2,1", "-k3"], "csv", "sort"),
+    (["--debug", "-n"], "unique_n", "sort"),
+    (["--debug", "-k1,1h", "-k2"], "du_h", "sort"),
+    (["--debug", "-r", "-u", "-k1,1n"], "tied_n", "sort"),
+    (["--debug", "-h", "-s", "-k2b,2", "-k1"], "tied_h", "sort"),
+    (["--debug", "-r", "-s", "-k1,1b"], "fields", "sort"),
+    (["--debug", "-m", "-k2,2"], "fields", "merge"),
 ]
 
 # Cases written out: the input and what both must give.
@@ -198,7 +210,14 @@ FIXED = [
     (["-m", "-r", "-k1,1"], ["A B\nA A\n"]),
     (["-c", "-r", "-k1,1"], ["A B\nA A\n"]),
     (["-m", "-k1"], ["A\n", "A\n", "B\n"]),
+    # --debug: a TAB shown as '>', a control byte taking no column.
+    (["--debug", "-k2"], ["\x01A\tB C\n-\n"]),
 ]
+
+# GNU sort's name for the order of text, and vesmarin-sort's.
+GNU_TEXT_ORDER = b"text ordering performed using simple byte comparison"
+NATURAL_ORDER = (b"names ordered in the natural order: the first number by its value, "
+                 b"ASCII letters without case")
 
 
 def env():
@@ -248,6 +267,7 @@ class Runner:
         paths = [self.write(data) for data in inputs]
         ours = run(self.tool, arguments + paths)
         theirs = run(self.gnu, arguments + paths)
+        theirs = (theirs[0], theirs[1], theirs[2].replace(GNU_TEXT_ORDER, NATURAL_ORDER))
         same = (ours[0] == theirs[0] and ours[1] == theirs[1]
                 and without_name(ours[2], "vesmarin-sort") == without_name(theirs[2], "sort"))
         if not same:
@@ -255,7 +275,7 @@ class Runner:
 
     def self_check(self, arguments, data):
         """-m of the tool's own output is that output; -c accepts it."""
-        options = [a for a in arguments if a not in ("-c", "-C", "-m")]
+        options = [a for a in arguments if a not in ("-c", "-C", "-m", "--debug")]
         status, out, err = run(self.tool, options, data)
         if status != 0:
             self.fail("sort failed", options, [data], (status, out, err), None)
@@ -296,7 +316,7 @@ def main():
                     parts = [[] for _ in range(rng.randint(1, 3))]
                     for line in lines:
                         rng.choice(parts).append(line + end)
-                    sort_options = [a for a in arguments if a != "-m"]
+                    sort_options = [a for a in arguments if a not in ("-m", "--debug")]
                     runner.compare(arguments, [run(gnu, sort_options, b"".join(part))[1]
                                                for part in parts])
                 runner.self_check(arguments, encode(anything(rng), arguments))

@@ -46,8 +46,7 @@ std::size_t Advance(std::string_view line, std::size_t at, std::size_t count) no
 
 }  // namespace
 
-std::string_view KeyText(std::string_view line, const LineKey& key,
-                         const FieldSplit& split) noexcept {
+KeySpan KeyRange(std::string_view line, const LineKey& key, const FieldSplit& split) noexcept {
   std::size_t begin = FieldStart(line, key.start.field, split);
   if (key.start.skipBlanks) begin = SkipBlanks(line, begin);
   begin = Advance(line, begin, key.start.character - 1);
@@ -61,7 +60,14 @@ std::string_view KeyText(std::string_view line, const LineKey& key,
       end = Advance(line, end, key.end->character);
     }
   }
-  return end > begin ? line.substr(begin, end - begin) : std::string_view();
+  return {begin, end};
+}
+
+std::string_view KeyText(std::string_view line, const LineKey& key,
+                         const FieldSplit& split) noexcept {
+  const KeySpan span = KeyRange(line, key, split);
+  return span.end > span.begin ? line.substr(span.begin, span.end - span.begin)
+                               : std::string_view();
 }
 
 }  // namespace vesmarin
