@@ -31,7 +31,11 @@
 # "size<TAB>name" (realistic names, sizes drawn from the seed) sorted by the
 # name with -t TAB -k 2,2 (GNU sort with -k 2,2V, or -k 2,2f for the
 # collation order); its rows add "ours names", vesmarin-sort on the names
-# alone, one a line.
+# alone, one a line. Numeric keys: du-h, lines of "SIZE<TAB>./name" with
+# du -h's sizes (4.0K, 12K, 1.5M, many of them equal) sorted with
+# -k1,1h -k2, and sizes, lines of "BLOCKS<TAB>name" as du -a writes them
+# sorted with -t TAB -k1,1n -k2; GNU sort takes the same keys with -k2,2V for
+# the name (-k2,2f for the collation order).
 #
 # Usage: bench/peers/compare.sh [OUTPUT_DIR]
 # Settings (environment), with their defaults:
@@ -61,7 +65,7 @@ cd "$(dirname "$0")/../.."
 NATURAL_OPTION=${NATURAL_OPTION-"--order=natural"}
 COLLATION_OPTION=${COLLATION_OPTION-"--order=collation"}
 
-ALL_SHAPES="realistic sorted reverse organ-pipe organ-pipe-case equal shared-prefix no-digits long-digits few-distinct fields"
+ALL_SHAPES="realistic sorted reverse organ-pipe organ-pipe-case equal shared-prefix no-digits long-digits few-distinct fields du-h sizes"
 SHAPES=${SHAPES:-$ALL_SHAPES}
 ORDERS=${ORDERS:-"natural collation"}
 CORES=${CORES:-"all 1"}
@@ -138,10 +142,10 @@ out.write("".join(name + "\n" for name in natsorted(names, alg=ns.IGNORECASE)))'
 # The tools of one row: ours first, then the peers.
 tools_for() {
   local shape=$1 order=$2 size=$3 cores=$4
-  if [ "$shape" = fields ]; then
+  if [ "$shape" = fields ] || [ "$shape" = du-h ] || [ "$shape" = sizes ]; then
     echo "ours"
     if [ "$order" = natural ]; then echo "sort -V"; else echo "sort -f"; fi
-    echo "ours names"
+    [ "$shape" = fields ] && echo "ours names"
     return 0
   fi
   if [ "$order" = natural ]; then
@@ -190,6 +194,20 @@ set_command() {
       "sort -f") cmd=(sort -t "$TAB" -k 2,2f) ;;
     esac
   fi
+  if [ "$shape" = du-h ]; then
+    case $1 in
+      ours) cmd+=(-k1,1h -k2) ;;
+      "sort -V") cmd=(sort -k1,1h -k2,2V) ;;
+      "sort -f") cmd=(sort -k1,1h -k2,2f) ;;
+    esac
+  fi
+  if [ "$shape" = sizes ]; then
+    case $1 in
+      ours) cmd+=(-t "$TAB" -k1,1n -k2) ;;
+      "sort -V") cmd=(sort -t "$TAB" -k1,1n -k2,2V) ;;
+      "sort -f") cmd=(sort -t "$TAB" -k1,1n -k2,2f) ;;
+    esac
+  fi
   if [ "$3" = 1 ]; then cmd=(taskset -c "$ONE_CORE" "${cmd[@]}"); fi
 }
 
@@ -225,6 +243,16 @@ make_input() {
       "$GENERATE" "$size" "$SEED" >"$file.names"
       awk -v seed="$SEED" 'BEGIN { srand(seed) } { printf "%d\t%s\n", int(rand() * 100000000), $0 }' \
         "$file.names" >"$file" ;;
+    du-h)
+      # Sizes from 4.0K over eight orders of magnitude, written as du -h writes
+      # them: one decimal below 10, a unit from K up.
+      "$GENERATE" "$size" "$SEED" | awk -v seed="$SEED" 'BEGIN { srand(seed); split("K M G T", unit) }
+        { v = 4 * exp(rand() * 19); u = 1; while (v >= 1024 && u < 4) { v /= 1024; u++ }
+          if (v < 10) s = sprintf("%.1f", int(v * 10 + 0.999) / 10); else s = sprintf("%d", int(v + 0.999))
+          printf "%s%s\t./%s\n", s, unit[u], $0 }' >"$file" ;;
+    sizes)
+      "$GENERATE" "$size" "$SEED" | awk -v seed="$SEED" 'BEGIN { srand(seed) }
+        { printf "%d\t./%s\n", int(exp(rand() * 14)), $0 }' >"$file" ;;
     *) "$GENERATE" --shape="$shape" "$size" "$SEED" >"$file" ;;
   esac
 }
