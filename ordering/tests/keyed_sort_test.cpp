@@ -47,6 +47,9 @@ LineKey Key(KeyBound start, KeyBound end, bool reverse = false) {
 LineKey ToTheEnd(KeyBound start) {
   return {start, std::nullopt, false};
 }
+LineKey NumberKey(KeyBound start, KeyBound end, KeyKind kind, bool reverse = false) {
+  return {start, end, reverse, kind};
+}
 
 struct KeyTextCase {
   const char* label;
@@ -190,6 +193,9 @@ const KeyedCase kKeyed[] = {
     {"NameToTheEnd", {ToTheEnd(At(2, 1))}},
     {"CharactersOfTheName", {Key(At(2, 2), At(2, 4))}},
     {"MarkInGroupsOfThousands", {Key(At(3, 1), At(3, 0))}},
+    {"SizeAsNumberThenName",
+     {NumberKey(At(1, 1), At(1, 0), KeyKind::kNumeric), Key(At(2, 1), At(2, 0))}},
+    {"SizeAsNumberReversed", {NumberKey(At(1, 1), At(1, 0), KeyKind::kHumanNumeric, true)}},
     // Groups of equal keys so large that every thread ranks them.
     {"MarkInGroupsSharedByThreads", {Key(At(3, 1), At(3, 0))}, 70000, false},
 };
@@ -309,6 +315,21 @@ const std::vector<std::string> kTrickyLines{
     "a\nb\tc"s,
     "caf\xc3\xa9\t\xc3\xa9t\xc3\xa9"s,
     "cafe\tete"s,
+    "-1\tx"s,
+    "-1.5\tx"s,
+    "-0\tx"s,
+    " 2K\tx"s,
+    "1.50K\tx"s,
+    "1.5k\t"s,
+    "1M\t"s,
+    "-1K\t"s,
+    ".5\t"s,
+    "1.\t"s,
+    "0K\t"s,
+    "1,000\tx"s,
+    "1,5\tx"s,
+    "-\t"s,
+    "00012.3400\t"s,
 };
 
 // The lines of the keyed sort's fuzz corpus: their first lines are key
@@ -339,6 +360,7 @@ struct LineKeyCase {
   const char* label;
   std::vector<LineKey> keys;
   std::optional<char> separator = '\t';
+  NumberFormat format = {};
 };
 
 const LineKeyCase kLineKeys[] = {
@@ -354,6 +376,19 @@ const LineKeyCase kLineKeys[] = {
     {"WholeLineReversed", {LineKey{At(1, 1), std::nullopt, true}}},
     {"BlankFieldsSkipped", {Key(At(2, 1, true), At(2, 0)), Key(At(1, 1), At(1, 0))}, {}},
     {"BlankFieldsWithTheirBlanks", {Key(At(2, 1), At(2, 0), true)}, {}},
+    {"FirstAsNumber", {NumberKey(At(1, 1), At(1, 0), KeyKind::kNumeric)}},
+    {"FirstAsNumberReversedThenSecond",
+     {NumberKey(At(1, 1), At(1, 0), KeyKind::kNumeric, true), Key(At(2, 1), At(2, 0))}},
+    {"FirstWithUnits", {NumberKey(At(1, 1), At(1, 0), KeyKind::kHumanNumeric)}},
+    {"FirstWithUnitsReversed", {NumberKey(At(1, 1), At(1, 0), KeyKind::kHumanNumeric, true)}},
+    {"FirstAsNumberWithCommas",
+     {NumberKey(At(1, 1), At(1, 0), KeyKind::kNumeric)},
+     '\t',
+     {',', '.'}},
+    {"FirstWithUnitsAndGroups",
+     {NumberKey(At(1, 1), At(1, 0), KeyKind::kHumanNumeric)},
+     '\t',
+     {'.', ','}},
 };
 
 void PrintTo(const LineKeyCase& c, std::ostream* out) {
@@ -372,7 +407,7 @@ TEST_P(LineSortKeyTest, KeysRankAsTheComparisons) {
   for (const Collation* order :
        {static_cast<const Collation*>(nullptr), static_cast<const Collation*>(collation.get())}) {
     const KeyedOrder keyed(GetParam().keys, FieldSplit{GetParam().separator}, order,
-                           NumberLimit::kAnyLength);
+                           NumberLimit::kAnyLength, GetParam().format);
     for (const bool lastResort : {true, false}) {
       const std::string what = std::string(order != nullptr ? "collation" : "natural") +
                                (lastResort ? ", lines" : ", keys");
