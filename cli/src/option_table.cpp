@@ -223,8 +223,8 @@ constexpr std::array kOptionTable{
                      options.compressProgram = value;
                    }},
     OptionSpec{.name = "debug",
-               .help = "underline each line's keys in the output, and warn\n"
-                       "on standard error of keys and options that do nothing",
+               .help = "underline each line's keys in the output; warn on\n"
+                       "standard error of keys and options that do nothing",
                .apply = SetFlag<&Options::debug>},
     OptionSpec{.name = "help", .help = "show this help and exit", .apply = SetFlag<&Options::help>},
     OptionSpec{.name = "version",
