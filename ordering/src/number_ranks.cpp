@@ -10,11 +10,13 @@ namespace vesmarin::detail {
 namespace {
 
 // A text's place in the sort: its code's first eight bytes, highest first
-// and zeros after a shorter code, which decide most comparisons, and the
-// text's position.
+// and zeros after a shorter code, which decide most comparisons, the text's
+// position and its code's length. Two codes of at most eight bytes with
+// equal heads are equal, as no code is a leading part of another.
 struct Entry {
   std::uint64_t head;
   std::uint32_t index;
+  std::uint32_t size;
 };
 
 std::uint64_t HeadOf(std::string_view code) noexcept {
@@ -43,7 +45,9 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
       const std::size_t at = block.size();
       AppendNumberCode(texts[k], kind, format, block);
       ends[k] = block.size();
-      entries[k] = {HeadOf(std::string_view(block).substr(at)), static_cast<std::uint32_t>(k)};
+      const std::string_view code = std::string_view(block).substr(at);
+      entries[k] = {HeadOf(code), static_cast<std::uint32_t>(k),
+                    static_cast<std::uint32_t>(std::min<std::size_t>(code.size(), 0xFFFFFFFF))};
     }
   });
   std::vector<std::string_view> codes(n);
@@ -54,6 +58,7 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
   });
   auto compare = [&codes](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
+    if (a.size <= 8 && b.size <= 8) return 0;
     const int order = codes[a.index].compare(codes[b.index]);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
   };

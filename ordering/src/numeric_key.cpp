@@ -59,16 +59,51 @@ int UnitOrder(char unit) noexcept {
   return found != nullptr ? static_cast<int>(found - kUnits) + 1 : 0;
 }
 
-// The positive number's code: the count of its integer's significant
-// digits in four bytes, highest first, the digits, the fraction's digits
-// but its trailing zeros, and a zero byte, which ranks a shorter fraction
-// before a longer one that starts with it.
-void AppendMagnitude(std::string_view significant, std::string_view fraction, std::string& key) {
-  const auto count = static_cast<std::uint32_t>(significant.size());
-  for (int shift = 24; shift >= 0; shift -= 8) key.push_back(static_cast<char>(count >> shift));
-  key.append(significant);
-  key.append(fraction);
-  key.push_back('\0');
+// Feeds the digits of a positive number's magnitude into its code, two a
+// byte: each digit as its value + 1, so that the 0 after the last one ranks
+// a shorter fraction before a longer one that starts with it.
+class PackedDigits {
+ public:
+  explicit PackedDigits(std::string& key) : key_(key) {}
+  void Put(unsigned nibble) {
+    if (pending_ < 0) {
+      pending_ = static_cast<int>(nibble);
+      return;
+    }
+    key_.push_back(static_cast<char>((static_cast<unsigned>(pending_) << 4) | nibble));
+    pending_ = -1;
+  }
+  void End() {
+    Put(0);
+    if (pending_ >= 0) Put(0);
+  }
+
+ private:
+  std::string& key_;
+  int pending_ = -1;
+};
+
+// The positive number's code: the count of its integer's significant digits
+// (one byte below FF; else FF and the count in four bytes, highest first),
+// then those digits and the fraction's but its trailing zeros, packed.
+void AppendMagnitude(std::string_view integer, std::size_t count, std::string_view fraction,
+                     std::string& key) {
+  if (count < 0xFF) {
+    key.push_back(static_cast<char>(count));
+  } else {
+    key.push_back('\xff');
+    const auto wide = static_cast<std::uint32_t>(count);
+    for (int shift = 24; shift >= 0; shift -= 8) key.push_back(static_cast<char>(wide >> shift));
+  }
+  PackedDigits digits(key);
+  bool started = false;
+  for (const char c : integer) {
+    if (!IsDigit(c) || (c == '0' && !started)) continue;
+    started = true;
+    digits.Put(static_cast<unsigned>(c - '0') + 1);
+  }
+  for (const char c : fraction) digits.Put(static_cast<unsigned>(c - '0') + 1);
+  digits.End();
 }
 
 }  // namespace
@@ -80,14 +115,13 @@ void AppendMagnitude(std::string_view significant, std::string_view fraction, st
 void AppendNumberCode(std::string_view text, KeyKind kind, const NumberFormat& format,
                       std::string& key) {
   const Number number = Parse(text, format);
-  std::string significant;
-  significant.reserve(number.integer.size());
+  std::size_t count = 0;
   for (const char c : number.integer) {
-    if (IsDigit(c) && (c != '0' || !significant.empty())) significant.push_back(c);
+    if (IsDigit(c) && (c != '0' || count > 0)) ++count;
   }
   std::string_view fraction = number.fraction;
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  const bool zero = significant.empty() && fraction.empty();
+  const bool zero = count == 0 && fraction.empty();
   if (kind == KeyKind::kHumanNumeric) {
     const int order = zero ? 0 : UnitOrder(number.unit);
     key.push_back(static_cast<char>(0x80 + (number.negative ? -order : order)));
@@ -98,7 +132,7 @@ void AppendNumberCode(std::string_view text, KeyKind kind, const NumberFormat& f
   }
   key.push_back(number.negative ? '\x01' : '\x03');
   const std::size_t at = key.size();
-  AppendMagnitude(significant, fraction, key);
+  AppendMagnitude(number.integer, count, fraction, key);
   if (number.negative) {
     for (std::size_t k = at; k < key.size(); ++k) key[k] = static_cast<char>(~key[k]);
   }
