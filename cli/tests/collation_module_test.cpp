@@ -85,17 +85,23 @@ TEST_P(CollationModuleTest, OpenedOnlyWhenAskedFor) {
 }
 
 const ModuleCase kCases[] = {
-    {.label = "NaturalOrderNeedsNoModule", .arguments = {}, .withModule = false,
+    {.label = "NaturalOrderNeedsNoModule",
+     .arguments = {},
+     .withModule = false,
      .out = "a2.gif\nA10.gif\nb\n\xc3\x84\n"},
-    {.label = "NaturalOrderOptionsWithoutModule", .arguments = {"-r", "-u", "--order=natural"},
-     .withModule = false, .out = "\xc3\x84\nb\nA10.gif\na2.gif\n"},
-    {.label = "CollationOrderWithoutModule", .arguments = {"--order=default"},
-     .withModule = false},
+    {.label = "NaturalOrderOptionsWithoutModule",
+     .arguments = {"-r", "-u", "--order=natural"},
+     .withModule = false,
+     .out = "\xc3\x84\nb\nA10.gif\na2.gif\n"},
+    {.label = "CollationOrderWithoutModule", .arguments = {"--order=default"}, .withModule = false},
     {.label = "LocaleWithoutModule", .arguments = {"--locale=en_US"}, .withModule = false},
-    {.label = "CollationKeyWithoutModule", .arguments = {"--order=collation", "-k1,1"},
+    {.label = "CollationKeyWithoutModule",
+     .arguments = {"--order=collation", "-k1,1"},
      .withModule = false},
-    {.label = "ModuleFoundBesideTheCopy", .arguments = {"--order=collation", "--locale=en_US"},
-     .withModule = true, .out = "\xc3\x84\nA10.gif\na2.gif\nb\n"},
+    {.label = "ModuleFoundBesideTheCopy",
+     .arguments = {"--order=collation", "--locale=en_US"},
+     .withModule = true,
+     .out = "\xc3\x84\nA10.gif\na2.gif\nb\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CollationModuleTest, ::testing::ValuesIn(kCases), LabelName{});
 

@@ -40,9 +40,9 @@ const VesmarinCollationModule& OpenTable() {
   const VesmarinCollationModule* table = entry();
   if (table == nullptr || table->version != kCollationModuleVersion ||
       std::string_view(table->build) != VESMARIN_VERSION) {
-    throw Exception("cannot load the collation module: " +
-                    std::string(VESMARIN_COLLATION_MODULE_FILE) +
-                    " is not of vesmarin-sort " VESMARIN_VERSION);
+    throw Exception(
+        "cannot load the collation module: " + std::string(VESMARIN_COLLATION_MODULE_FILE) +
+        " is not of vesmarin-sort " VESMARIN_VERSION);
   }
   return *table;
 }
@@ -68,8 +68,8 @@ class ModuleCollation final : public Collation {
 
   int Compare(std::string_view first, std::string_view second) const override {
     int order = -2;
-    Check(table_.compare(handle_, first.data(), first.size(), second.data(), second.size(),
-                         &order));
+    Check(
+        table_.compare(handle_, first.data(), first.size(), second.data(), second.size(), &order));
     return order;
   }
 

@@ -54,9 +54,9 @@ int Open(const char* locale, std::size_t localeLength, int caseSensitive, const 
   return Guarded(
       [&] {
         auto opened = std::make_unique<VesmarinModuleCollation>();
-        opened->collation = vesmarin::MakeCollation(std::string(locale, localeLength),
-                                                    caseSensitive != 0,
-                                                    std::string(codeSet, codeSetLength));
+        opened->collation =
+            vesmarin::MakeCollation(std::string(locale, localeLength), caseSensitive != 0,
+                                    std::string(codeSet, codeSetLength));
         *made = opened.release();
       },
       put, into);

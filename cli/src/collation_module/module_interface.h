@@ -53,8 +53,7 @@ struct VesmarinCollationModule {
   int (*sort_key)(const VesmarinModuleCollation* collation, const char* name, std::size_t length,
                   std::uint8_t* key, std::size_t room, std::size_t* key_length);
   // Collation::Version, given to `put`.
-  int (*version_text)(const VesmarinModuleCollation* collation, VesmarinModuleText put,
-                      void* into);
+  int (*version_text)(const VesmarinModuleCollation* collation, VesmarinModuleText put, void* into);
 };
 
 }  // extern "C"

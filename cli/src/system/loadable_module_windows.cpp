@@ -47,8 +47,8 @@ void* ModuleSymbol(const std::string& folder, const std::string& fallback, const
   const std::string shown = Narrow(path);
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) Fail(shown, GetLastError());
   // The module's own folder, then the system's, for what it needs.
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
-                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module = LoadLibraryExW(
+      path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (module == nullptr) Fail(shown, GetLastError());
   FARPROC address = GetProcAddress(module, symbol);
   if (address == nullptr) Fail(shown, GetLastError());
