@@ -56,9 +56,9 @@ expect_contents "$vesmarin_deb" /usr/bin/vesmarin /usr/share/man/man1/vesmarin.1
   "$icons/16x16/apps/.*\.png" "$icons/22x22/apps/.*\.png" "$icons/24x24/apps/.*\.png" \
   "$icons/32x32/apps/.*\.png" "$icons/48x48/apps/.*\.png" "$icons/64x64/apps/.*\.png" \
   "$icons/128x128/apps/.*\.png" "$icons/256x256/apps/.*\.png"
-expect_contents "$sort_deb" /usr/bin/vesmarin-sort /usr/share/man/man1/vesmarin-sort.1.gz \
-  /usr/share/bash-completion/completions/vesmarin-sort
 multiarch=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+expect_contents "$sort_deb" /usr/bin/vesmarin-sort /usr/share/man/man1/vesmarin-sort.1.gz \
+  /usr/share/bash-completion/completions/vesmarin-sort "$multiarch/vesmarin/vesmarin-collation.so"
 expect_contents "$lib_deb" "$multiarch/libvesmarin.so.1" "$multiarch/libvesmarin.so.1.1.0"
 expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesmarin.so" \
   "$multiarch/pkgconfig/vesmarin.pc" "$multiarch/cmake/Vesmarin/VesmarinConfig.cmake" \
@@ -148,6 +148,13 @@ sorted=$(printf 'A100A.gif\nA10.gif\nA2.gif\na1.gif\nA11.gif\n' | /usr/bin/vesma
 [ "$sorted" = "a1.gif A2.gif A10.gif A11.gif A100A.gif " ] ||
   fail "vesmarin-sort gave $sorted"
 echo "vesmarin-sort: $sorted"
+# The collation order through the module, found where the tool looks for it
+# (lib/<multiarch>/vesmarin beside bin/); the tool itself links no ICU.
+sorted=$(printf 'b\nA10.gif\n\303\204\n' | /usr/bin/vesmarin-sort --order=collation --locale=en_US |
+  tr '\n' ' ')
+[ "$sorted" = "Ä A10.gif b " ] || fail "vesmarin-sort --order=collation gave $sorted"
+! ldd /usr/bin/vesmarin-sort | grep -q libicu || fail "vesmarin-sort links ICU"
+echo "vesmarin-sort --order=collation, through $multiarch/vesmarin/vesmarin-collation.so: $sorted"
 
 # The README's examples, as written, against the installed packages.
 /usr/bin/python3 packaging/tests/readme_examples.py README.md --installed >"$workdir/readme.log" 2>&1 ||

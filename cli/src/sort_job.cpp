@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli_errors.h"
+#include "collation_module/module_collation.h"
 #include "key_definition.h"
 #include "keyed_runs.h"
 #include "number_format.h"
@@ -14,15 +15,16 @@
 namespace vesmarin::cli {
 namespace {
 
-// The collation of the order, opened only for the order that needs it;
-// names are read in the code set of the user's character type.
+// The collation of the order, opened only for the order that needs it (the
+// module is opened only then, or for a locale to check); names are read in
+// the code set of the user's character type.
 std::unique_ptr<Collation> CollationOf(const Options& options) {
-  if (options.locale && !HasCollation(*options.locale)) {
+  if (options.locale && !ModuleHasCollation(*options.locale)) {
     throw UsageError(NoCollationMessage(*options.locale));
   }
   if (options.order != Order::kCollation) return nullptr;
-  return MakeCollation(options.locale ? *options.locale : UserCollationLocale(), false,
-                       UserCodeSet());
+  return ModuleMakeCollation(options.locale ? *options.locale : ModuleUserCollationLocale(), false,
+                             ModuleUserCodeSet());
 }
 
 }  // namespace

@@ -637,7 +637,8 @@ TEST(MidMergeKillTest, LeavesNoRunFile) {
 
 // Where the ranks of the exact tie order do not fit the address space left,
 // the sort stops before writing, says what it needs, and --stable sorts the
-// same input within the same limit.
+// same input within the same limit. The limit leaves the tool, which maps no
+// collation library for the natural order, less than the ranks' 26 MiB.
 TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows has no ulimit: a process's address space is not limited so";
@@ -652,7 +653,7 @@ TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
   const std::string target = folder.Write("target", "old\n");
   auto limited = [&](const std::string& options) {
     return RunTool("/bin/sh",
-                   {"-c", "ulimit -v 64000; exec '" + kTool + "' -S 1M --parallel=1 -T '" +
+                   {"-c", "ulimit -v 36000; exec '" + kTool + "' -S 1M --parallel=1 -T '" +
                               temporary.Path() + "' " + options + " '" + input + "'"},
                    "", {});
   };

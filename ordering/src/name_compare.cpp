@@ -9,7 +9,6 @@
 #include "byte_rules.h"
 #include "name_compare_internals.h"
 #include "vesmarin/exceptions.h"
-#include "vesmarin/string_list.h"
 
 namespace vesmarin {
 namespace {
@@ -149,13 +148,6 @@ int CompareNames(std::string_view first, std::string_view second, NumberLimit li
     return detail::CompareNamesFrom<NumberLimit::kAnyLength>(first, second, 0);
   }
   return detail::CompareNamesFrom(first, second, 0);
-}
-
-int CustomCompare(const TStringList& list, int index1, int index2) {
-  const std::string& first = list.Get(index1);
-  // The first name is split before the second is read.
-  if (!list.IsValidIndex(index2)) ReadDigitRun(first, FindDigit(first, 0));
-  return CompareNames(first, list.Get(index2));
 }
 
 }  // namespace vesmarin

@@ -3,17 +3,11 @@
 // HasCollation's, so that a mistyped name is refused alike everywhere.
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
-#include "vesmarin/quoted_value.h"
 
 namespace vesmarin {
-
-std::string NoCollationMessage(std::string_view locale) {
-  return "no collation for locale " + QuotedValue(locale);
-}
 
 std::unique_ptr<Collation> MakeNamedCollation(const std::string& locale, bool caseSensitive,
                                               const std::string& codeSet) {

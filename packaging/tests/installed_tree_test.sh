@@ -31,7 +31,8 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 # their desktop files, the shared library of the C interface with its
 # header, pkg-config file and CMake package, the SQLite extension and the
 # PostgreSQL extension (under the server's major version, shown as MAJOR),
-# the Python package (its extension's ABI tag shown as ABI) (the exported
+# the Python package (its extension's ABI tag shown as ABI), vesmarin-sort's
+# collation module in a folder of its own (the exported
 # targets' file is named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h "$libdir"/libvesmarin.so "$libdir"/libvesmarin.so.1 \
@@ -40,7 +41,7 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
     "$libdir"/cmake/Vesmarin/VesmarinTargets.cmake "$libdir"/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \
     usr/share/postgresql/MAJOR/extension/vesmarin--1.0.sql \
-    usr/share/postgresql/MAJOR/extension/vesmarin--1.0--1.1.sql
+    usr/share/postgresql/MAJOR/extension/vesmarin--1.0--1.1.sql "$libdir"/vesmarin/vesmarin-collation.so
   for file in _vesmarin.ABI.so __init__.py __init__.pyi _dependencies.py _vesmarin.pyi dask.py \
     dask.pyi sort_folder.py py.typed; do
     echo "usr/lib/python3/dist-packages/vesmarin/$file"
@@ -60,6 +61,16 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
   -e 's|/postgresql/[0-9]*/|/postgresql/MAJOR/|' | sort) >"$work/installed-files"
 diff -u "$work/expected-files" "$work/installed-files" >&2 ||
   fail "the installed files differ from the list above (- expected, + installed)"
+
+# vesmarin-sort finds its collation module where it is installed, by its own
+# path: the collation order sorts (Ä first, at the letter A), and the tool
+# links no ICU library.
+tool=$root/usr/bin/vesmarin-sort
+if [ -x "$tool" ]; then
+  sorted=$(printf 'b\nA10.gif\n\303\204\n' | "$tool" --order=collation --locale=en_US 2>&1 | tr '\n' ' ')
+  [ "$sorted" = "Ä A10.gif b " ] || fail "the installed vesmarin-sort --order=collation gave: $sorted"
+  ! ldd "$tool" | grep -q libicu || fail "the installed vesmarin-sort links ICU: $(ldd "$tool" | grep libicu)"
+fi
 
 # The pkg-config file names its prefix plainly (prefix=/usr in a package),
 # so that pkg-config can leave out the system's own folders.

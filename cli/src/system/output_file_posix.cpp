@@ -17,6 +17,7 @@
 #include "system/file_attributes_posix.h"
 #include "system/output_file.h"
 #include "system/temporary_files.h"
+#include "system/write_back.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -194,6 +195,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     if (::fchmod(fd_, 0666 & ~mask) != 0) Fail(path, errno);
+    system::StartWriteBack(fd_);
     return;
   }
 
@@ -210,6 +212,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
               CarryAttributes(targetFd_, temporary_.Fd(), status);
     if (replace) {
       fd_ = temporary_.Fd();
+      system::StartWriteBack(fd_);
     } else {
       temporary_.Remove();
     }
@@ -221,6 +224,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() {
+  if (fd_ >= 0 && fd_ == temporary_.Fd()) system::StopWriteBack();
   // The temporary file closes and goes with its own object.
   if (fd_ >= 0 && fd_ != temporary_.Fd()) ::close(fd_);
   if (targetFd_ >= 0) ::close(targetFd_);
@@ -242,6 +246,9 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::Replace() {
+  // The bytes handed to the disk as they were written leave the fsync the
+  // last few megabytes.
+  system::StopWriteBack();
   int error = 0;
   if (::fsync(fd_) != 0) error = errno;
   if (error == 0) error = temporary_.RenameTo(target_);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "system/system_io.h"
+#include "system/write_back.h"
 
 namespace vesmarin::cli::system {
 
@@ -33,7 +34,9 @@ std::int64_t ReadAt(int fd, char* into, std::size_t size, std::int64_t offset) {
 }
 
 std::int64_t WriteSome(int fd, const char* bytes, std::size_t size) {
-  return ::write(fd, bytes, size);
+  const ssize_t written = ::write(fd, bytes, size);
+  if (written > 0) WroteBytes(fd, static_cast<std::size_t>(written));
+  return written;
 }
 
 bool RegularFileExtent(int fd, std::int64_t& position, std::int64_t& size) {
