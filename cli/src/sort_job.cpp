@@ -44,7 +44,7 @@ SortJob::SortJob(const Options& options) {
   separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   lineEnd = options.zeroTerminated ? LineEnd::kNul : options.crlf ? LineEnd::kCrLf : LineEnd::kLf;
   collation = CollationOf(options);
-  if (collation) collationLocale = options.locale ? *options.locale : UserCollationLocale();
+  if (collation) collationLocale = options.locale ? *options.locale : ModuleUserCollationLocale();
   numberFormat = UserNumberFormat();
   numbers = options.anyLength ? NumberLimit::kAnyLength : NumberLimit::kInt32;
   // -m takes inputs that are in order already: equal names in file order,
