@@ -1,6 +1,7 @@
 #include "piece_merge.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,16 +213,19 @@ py::bytes MergeSorted(const py::handle& pieces, const std::string& order, bool r
   return py::reinterpret_steal<py::bytes>(result.release());
 }
 
-// A file made for the merged names; removed unless Keep is called.
+// The file the merged names go to; a regular file is removed again unless
+// Keep is called, so that no half-written range is left.
 class MergedFile {
  public:
   explicit MergedFile(std::string path) : path_(std::move(path)) {
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) Raise();
+    struct stat status {};
+    regular_ = fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
   }
   ~MergedFile() {
     if (fd_ >= 0) close(fd_);
-    if (!kept_) unlink(path_.c_str());
+    if (!kept_ && regular_) unlink(path_.c_str());
   }
   MergedFile(const MergedFile&) = delete;
   MergedFile& operator=(const MergedFile&) = delete;
@@ -253,6 +257,7 @@ class MergedFile {
   std::string path_;
   int fd_ = -1;
   int error_ = 0;
+  bool regular_ = false;
   bool kept_ = false;
 };
 
