@@ -16,7 +16,7 @@ from tool import tool_sorted
 
 # Small enough that every chunk below is sorted in many runs, and every
 # range of more than 32 KiB merged in several ranges side by side.
-TINY = 4096
+TINY = 16384
 
 
 def sample_sorted(chunks, ranges, folder, target=None, **arguments):
