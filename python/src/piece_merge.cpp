@@ -26,7 +26,7 @@ using external::Record;
 
 // The bytes of merged names a range may take, without a budget; a merge
 // of less than two ranges' bytes runs as one range on one thread.
-constexpr std::uint64_t kRangeBytes = 1 << 20;
+constexpr std::uint64_t kRangeBytes = 4 << 20;
 
 // A record's position: its piece's place among the pieces, then the offset
 // of its line in the piece, so that the merge keeps equal names in the
@@ -177,7 +177,11 @@ std::uint64_t RunMerge(PieceMerge& merge, const std::function<void(std::string_v
   std::vector<external::RunSamples> samples;
   if (merge.threads > 1) {
     const Keys keys(merge.choice);
-    const std::uint64_t step = std::max<std::uint64_t>(merge.target / 8, 4 << 10);
+    // A range reads each piece from the last sample before its bound: a
+    // sample every quarter of a range's share of a piece keeps what it
+    // reads and keys in vain to about a quarter of its own bytes.
+    const std::uint64_t step = std::clamp<std::uint64_t>(
+        merge.target / (4 * std::max<std::size_t>(merge.texts.size(), 1)), 256, 1 << 20);
     for (std::size_t k = 0; k < merge.texts.size(); ++k) {
       merge.samples.push_back(SamplesOf(merge.texts[k], k, step, keys));
     }
@@ -230,16 +234,14 @@ class MergedFile {
   MergedFile(const MergedFile&) = delete;
   MergedFile& operator=(const MergedFile&) = delete;
 
-  // Called with the GIL released: an error is raised once it is back.
+  // Called with the GIL released: an error is raised once it is back. The
+  // merge hands on a few records at a time: written a block at a time.
   void Write(std::string_view bytes) {
-    while (!bytes.empty() && error_ == 0) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) error_ = errno;
-      if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBlock) Flush();
   }
   void Keep() {
+    Flush();
     const int closed = close(fd_);
     fd_ = -1;
     if (error_ == 0 && closed != 0) error_ = errno;
@@ -248,6 +250,19 @@ class MergedFile {
   }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 20;
+
+  void Flush() {
+    std::string_view bytes = buffer_;
+    while (!bytes.empty() && error_ == 0) {
+      const ssize_t written = write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) error_ = errno;
+      if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    buffer_.clear();
+  }
+
   [[noreturn]] void Raise() {
     errno = error_ != 0 ? error_ : errno;
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path_.c_str());
@@ -255,6 +270,7 @@ class MergedFile {
   }
 
   std::string path_;
+  std::string buffer_;
   int fd_ = -1;
   int error_ = 0;
   bool regular_ = false;
