@@ -10,6 +10,7 @@ from ._vesmarin import (
     collation_key as collation_key,
     keys as keys,
     merge_sorted as merge_sorted,
+    merge_sorted_to_file as merge_sorted_to_file,
     natural_key as natural_key,
     order_version as order_version,
     position_keys as position_keys,

@@ -1,3 +1,4 @@
+import os
 from typing import Iterable, Literal, TypeVar
 
 Name = TypeVar("Name", str, bytes)
@@ -57,12 +58,14 @@ def sort_chunk(
     order: Order = ...,
     *,
     part: int = ...,
-    name: str | bytes = ...
+    name: str | bytes = ...,
     first_line: int = ...,
     reverse: bool = ...,
     locale: str | None = ...,
     any_length: bool = ...,
     threads: int | None = ...,
+    budget: int | None = ...,
+    temp_dir: str | bytes | os.PathLike[str] | None = ...,
 ) -> list[bytes]: ...
 def merge_sorted(
     pieces: Iterable[bytes],
@@ -70,5 +73,17 @@ def merge_sorted(
     *,
     reverse: bool = ...,
     locale: str | None = ...,
+    threads: int | None = ...,
+    budget: int | None = ...,
 ) -> bytes: ...
+def merge_sorted_to_file(
+    pieces: Iterable[bytes],
+    path: str | bytes | os.PathLike[str],
+    order: Order = ...,
+    *,
+    reverse: bool = ...,
+    locale: str | None = ...,
+    threads: int | None = ...,
+    budget: int | None = ...,
+) -> int: ...
 def order_version(order: Order = ..., locale: str | None = ...) -> str: ...

@@ -25,7 +25,8 @@ import dask.dataframe  # noqa: E402
 import pandas  # noqa: E402
 
 from . import ConvertError, position_keys  # noqa: E402
-from ._vesmarin import choose_splitters, merge_sorted, sample_chunk, sort_chunk  # noqa: E402
+from ._vesmarin import (choose_splitters, merge_sorted, merge_sorted_to_file,  # noqa: E402
+                        sample_chunk, sort_chunk)
 
 __all__ = ["KEY_COLUMN", "sample_sort", "sampled_divisions", "sort_names", "sort_keyed"]
 
@@ -33,9 +34,18 @@ __all__ = ["KEY_COLUMN", "sample_sort", "sampled_divisions", "sort_names", "sort
 # ranges of nearly equal size.
 SAMPLES_PER_RANGE = 64
 
+# The share of a worker's memory limit that a task's sort or merge may take
+# beside its input and output (budget= of sort_chunk and merge_sorted);
+# the rest holds the chunk, its pieces and the pieces other tasks wait for.
+BUDGET_SHARE = 0.25
+# The share of the smallest memory limit that one merge task's pieces may
+# take together: more merge tasks where the input is larger.
+MERGE_SHARE = 0.25
+
 
 def sample_sort(client, read, chunks, write, outputs, *, order="natural", reverse=False,
-                locale=None, any_length=False, threads=None, merges=None, progress=None):
+                locale=None, any_length=False, threads=None, merges=None, progress=None,
+                budget=None):
     """Sorts the names of `chunks` into len(outputs) ranges on the cluster of
     `client`, as vesmarin-sort --stable orders them, the ranges in order.
 
@@ -47,9 +57,17 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     order; each task reads its chunk itself, so a task moved to another
     worker takes no names with it, and each piece of a chunk moves to its
     range's merge as one bytes object. `merges` tasks (by default two a
-    worker, at most one a range) each merge and write consecutive ranges:
-    about len(chunks) * merges tasks in all. `progress`, when given, is
+    worker, at most one a range; more where the input's bytes need them to
+    keep each task's pieces within MERGE_SHARE of the workers' memory
+    limit) each merge and write consecutive ranges: about len(chunks) *
+    merges tasks in all. With `write` None, outputs are the paths of files
+    that each merge streams its range into. `progress`, when given, is
     called with the futures of the writes.
+
+    Each worker's sorts and merges stay within `budget` bytes (by default
+    BUDGET_SHARE of its memory limit, where it has one) beside their input
+    and output: a chunk beyond it is sorted through runs on the worker's
+    local directory, as vesmarin-sort -S does.
 
     Returns the number of names written. Raises vesmarin.ConvertError for a
     first number above 2147483647 unless any_length (before anything is
@@ -59,35 +77,66 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     settings = {"order": order, "locale": locale, "any_length": any_length}
     samples = [client.submit(_chunk_samples, read, chunk, part, count, settings, pure=False)
                for part, chunk in enumerate(chunks)]
+    sizes = client.submit(_sizes, *samples, pure=False)
     splitters = client.submit(_splitters, ranges, reverse, *samples, pure=False)
     chosen = splitters.result()
     if isinstance(chosen, ConvertError):
         raise chosen
     # Consecutive ranges merged by one task, a few such tasks a worker:
     # tasks cost the scheduler more than pieces of a few names cost a merge.
-    groups = _groups(ranges, merges or 2 * max(1, len(client.scheduler_info()["workers"])))
+    workers = client.scheduler_info()["workers"].values()
+    groups = _groups(ranges, merges or _merges(workers, sizes.result()))
     pieces = []
     for part, chunk in enumerate(chunks):
         cut = client.submit(_sort_and_cut, read, chunk, part, splitters, ranges, reverse, threads,
-                            settings, pure=False)
+                            settings, budget, pure=False)
         pieces.append([client.submit(_pieces_of, cut, first, last, pure=False)
                        for first, last in groups])
-    writes = [client.submit(_merge_write, write, outputs[first:last], order, reverse, locale,
+    merging = {"order": order, "reverse": reverse, "locale": locale, "threads": threads,
+               "budget": budget}
+    writes = [client.submit(_merge_write, write, outputs[first:last], merging,
                             *(row[g] for row in pieces), pure=False)
               for g, (first, last) in enumerate(groups)]
-    del pieces, samples
+    del pieces, samples, sizes
     if progress is not None:
         progress(writes)
     return sum(client.gather(writes))
 
 
+def _worker_room(budget):
+    """The budget of a task on this worker and the folder for its runs: the
+    worker's local directory, and BUDGET_SHARE of its memory limit unless
+    `budget` is given; None for either where there is none."""
+    try:
+        from distributed import get_worker
+        worker = get_worker()
+    except (ImportError, ValueError):
+        return budget, None
+    if budget is None:
+        limit = getattr(getattr(worker, "memory_manager", None), "memory_limit", None)
+        budget = int(limit * BUDGET_SHARE) if limit else None
+    return budget, getattr(worker, "local_directory", None)
+
+
+def _merges(workers, size):
+    """Two merge tasks a worker, or more where the input's `size` bytes
+    would give one task's pieces more than MERGE_SHARE of the smallest
+    memory limit."""
+    count = 2 * max(1, len(workers))
+    limits = [w.get("memory_limit") or 0 for w in workers]
+    if limits and min(limits) > 0:
+        count = max(count, -(-size // int(min(limits) * MERGE_SHARE)))
+    return count
+
+
 def _chunk_samples(read, chunk, part, count, settings):
     # A number too large comes back as the task's value: raised, it would
-    # also be logged by the worker, a second message for one error.
+    # also be logged by the worker, a second message for one error. The
+    # chunk's bytes come with its samples.
     text, name, first_line = read(chunk, False)
     try:
-        return sample_chunk(text, count, part=part, name=name, first_line=first_line or 1,
-                            **settings)
+        return len(text), sample_chunk(text, count, part=part, name=name,
+                                       first_line=first_line or 1, **settings)
     except ConvertError as error:
         if first_line is not None:
             return error
@@ -104,13 +153,20 @@ def _splitters(ranges, reverse, *samples):
     for sample in samples:
         if isinstance(sample, ConvertError):
             return sample
-    return choose_splitters([s for sample in samples for s in sample], ranges, reverse=reverse)
+    return choose_splitters([s for _, sample in samples for s in sample], ranges,
+                            reverse=reverse)
 
 
-def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settings):
+def _sizes(*samples):
+    return sum(sample[0] for sample in samples if not isinstance(sample, ConvertError))
+
+
+def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settings, budget):
     text, name, first_line = read(chunk, False)
+    budget, folder = _worker_room(budget)
     pieces = sort_chunk(text, splitters, part=part, name=name, first_line=first_line or 1,
-                        reverse=reverse, threads=threads, **settings)
+                        reverse=reverse, threads=threads, budget=budget, temp_dir=folder,
+                        **settings)
     # No splitters where no chunk holds a name.
     return pieces + [b""] * (ranges - len(pieces))
 
@@ -125,11 +181,17 @@ def _pieces_of(pieces, first, last):
     return pieces[first:last]
 
 
-def _merge_write(write, outputs, order, reverse, locale, *pieces):
+def _merge_write(write, outputs, merging, *pieces):
     # pieces[c][r]: chunk c's piece of the group's range r.
+    budget, _ = _worker_room(merging["budget"])
+    settings = dict(merging, budget=budget)
     count = 0
     for r, output in enumerate(outputs):
-        data = merge_sorted([chunk[r] for chunk in pieces], order, reverse=reverse, locale=locale)
+        range_pieces = [chunk[r] for chunk in pieces]
+        if write is None:
+            count += merge_sorted_to_file(range_pieces, output, **settings)
+            continue
+        data = merge_sorted(range_pieces, **settings)
         write(output, data)
         count += data.count(b"\n")
         del data

@@ -11,7 +11,7 @@ def sample_sort(
     client: Any,
     read: Callable[[Any, bool], tuple[bytes, str, int | None]],
     chunks: Sequence[Any],
-    write: Callable[[Any, bytes], None],
+    write: Callable[[Any, bytes], None] | None,
     outputs: Sequence[Any],
     *,
     order: Literal["natural", "collation"] = ...,
@@ -21,6 +21,7 @@ def sample_sort(
     threads: int | None = ...,
     merges: int | None = ...,
     progress: Callable[[list[Any]], None] | None = ...,
+    budget: int | None = ...,
 ) -> int: ...
 
 def sort_names(

@@ -132,7 +132,8 @@ def sort_folder(client, folder, output, *, order="natural", locale=None, any_len
             print(f"Sorting {len(chunks)} chunks into {parts} parts", file=sys.stderr)
             progress(futures)  # drawn on standard output, cleared when done
 
-        count = sample_sort(client, read_chunk, chunks, write_range, outputs, order=order,
+        # write None: each merge streams its range into its part file.
+        count = sample_sort(client, read_chunk, chunks, None, outputs, order=order,
                             reverse=reverse, locale=locale, any_length=any_length,
                             threads=threads, progress=show if show_progress else None)
         # mkdtemp's folder is the user's alone: the output gets the umask's

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "vesmarin/external/run_layout.h"
+#include "vesmarin/external/run_making.h"
 #include "vesmarin/internal/crew.h"
 #include "vesmarin/name_sort.h"
 #include "vesmarin/sort_key.h"
 
 namespace vesmarin::cli {
 namespace {
-
-// Names a thread lays out as records at a time.
-constexpr std::size_t kRecordsPerSlice = 1 << 13;
 
 // The groups of equal names of a sorted `order` in the reverse order, each
 // group's names as they were: where the groups start is found on every
@@ -153,54 +151,40 @@ std::vector<std::uint32_t> RunMaker::SortChunk(const NameChunk& chunk,
   return order;
 }
 
-// The records laid out on every thread, a slice each, while the slices laid
-// out before are written, in order, by a thread of their own.
-void RunMaker::LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& order,
-                      const std::optional<KeyedChunk>& keyed, RunFileWriter& writer) {
-  const std::span<const std::string_view> names = chunk.names->View();
-  const unsigned threads = std::max(making_.threads, 1u);
-  const Collation* collation = keyed ? nullptr : making_.collation;
-  std::vector<external::RunLayout> sets[2] = {
-      std::vector<external::RunLayout>(threads, external::RunLayout(making_.sampleBytes)),
-      std::vector<external::RunLayout>(threads, external::RunLayout(making_.sampleBytes))};
-  std::vector<std::unique_ptr<Collation>> collations(threads);
-  auto write = [&writer, &sets, threads](int set) {
-    for (unsigned slice = 0; slice < threads; ++slice) {
-      const external::RunLayout& layout = sets[set][slice];
-      writer.Records().AddRecords(layout.Bytes(), layout.Samples());
-    }
-  };
-  const std::size_t step = kRecordsPerSlice * threads;
-  std::future<void> writing;
-  int set = 0;
-  for (std::size_t first = 0; first < order.size(); first += step, set = 1 - set) {
-    const std::size_t last = std::min(order.size(), first + step);
-    internal::RunSlices(threads, [&](unsigned slice) {
-      const std::size_t begin = first + (last - first) * slice / threads;
-      const std::size_t end = first + (last - first) * (slice + 1) / threads;
-      if (collation != nullptr && !collations[slice]) collations[slice] = collation->Clone();
-      external::RunLayout& layout = sets[set][slice];
-      layout.Restart();
-      const auto keyOf = [&](std::uint32_t line, std::string_view name, std::string& key) {
-        if (keyed) {
-          key.assign(keyed->Key(line));
-        } else if (collation != nullptr) {
-          external::CollationRecordKey(*collations[slice], name, key);
-        } else {
-          external::NaturalRecordKey(name, key);
-        }
-      };
-      external::LayOutSorted(names, std::span(order).subspan(begin, end - begin),
-                             chunk.firstPosition, keyOf, layout);
-    });
-    if (writing.valid()) writing.get();
-    try {
-      writing = std::async(std::launch::async, write, set);
-    } catch (const std::system_error&) {
-      write(set);  // no thread to spare: written here
+// The keys the records carry: -k's, the collation's (a copy of it for each
+// thread) or the natural order's.
+class ChunkKeys : public external::RecordKeys {
+ public:
+  ChunkKeys(const Collation* collation, const std::optional<KeyedChunk>& keyed, unsigned threads)
+      : keyed_(keyed), collations_(threads) {
+    if (keyed || collation == nullptr) return;
+    for (auto& own : collations_) own = collation->Clone();
+  }
+
+  void Of(unsigned slice, std::uint32_t line, std::string_view name,
+          std::string& key) const override {
+    if (keyed_) {
+      key.assign(keyed_->Key(line));
+    } else if (collations_[slice]) {
+      external::CollationRecordKey(*collations_[slice], name, key);
+    } else {
+      external::NaturalRecordKey(name, key);
     }
   }
-  if (writing.valid()) writing.get();
+
+ private:
+  const std::optional<KeyedChunk>& keyed_;
+  std::vector<std::unique_ptr<Collation>> collations_;
+};
+
+// The records laid out on every thread by the library, while the slices laid
+// out before are written.
+void RunMaker::LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& order,
+                      const std::optional<KeyedChunk>& keyed, RunFileWriter& writer) {
+  const unsigned threads = std::max(making_.threads, 1u);
+  const ChunkKeys keys(making_.collation, keyed, threads);
+  external::WriteSortedRun(chunk.names->View(), order, chunk.firstPosition, keys, threads,
+                           making_.sampleBytes, writer.Records());
 }
 
 // A run's writer finished on a thread of its own, so that a compress program

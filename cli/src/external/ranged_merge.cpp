@@ -4,39 +4,39 @@
 #include <memory>
 
 #include "memory_budget.h"
-#include "vesmarin/internal/crew.h"
 
 namespace vesmarin::cli {
 namespace {
 
-// Records a merge on one thread takes between two calls of Finish.
-constexpr std::uint64_t kFinishEvery = 128;
+// The runs' files, read through the compress program where one is named
+// (then as one range, from the start).
+class RunFileOpener : public external::RunOpener {
+ public:
+  explicit RunFileOpener(const MergeRuns& merge) : merge_(merge) {}
 
-// The readers of every run, for one merge.
-struct Readers {
-  std::vector<std::unique_ptr<RunFileReader>> files;
-  std::vector<std::unique_ptr<external::BoundedSource>> bounded;
-  std::vector<external::RecordSource*> sources;
+  std::unique_ptr<external::RecordSource> Open(std::size_t run, std::uint64_t offset,
+                                               std::size_t buffer) override {
+    const Run& at = *merge_.runs[run];
+    return external::ReadRun(
+        std::make_unique<RunFileSource>(at.file, at.folder, merge_.compress, offset), buffer);
+  }
+
+ private:
+  const MergeRuns& merge_;
 };
 
-// One range of `plan` merged into `slot` of `sink`.
-void MergeRange(const MergeRuns& merge, const external::RangePlan& plan, std::size_t range,
-                std::size_t buffer, unsigned slot, MergeSink& sink) {
-  const std::vector<external::Bound>& bounds = plan.bounds;
-  const external::Bound* from = range > 0 ? &bounds[range - 1] : nullptr;
-  const external::Bound* to = range < bounds.size() ? &bounds[range] : nullptr;
-  Readers readers;
-  for (const Run* run : merge.runs) {
-    const std::uint64_t offset =
-        from != nullptr ? external::StartOf(run->samples, *from, merge.order) : 0;
-    readers.files.push_back(std::make_unique<RunFileReader>(*run, "", buffer, offset));
-    readers.bounded.push_back(std::make_unique<external::BoundedSource>(
-        readers.files.back()->Records(), from, to, merge.order));
-    readers.sources.push_back(readers.bounded.back().get());
-  }
-  sink.Begin(slot, range);
-  external::MergeSources(readers.sources, merge.order,
-                         [&](const external::Record& record) { sink.Take(slot, record); });
+// The library's view of `merge`, its readers opened by `opener`.
+external::RunsToMerge RunsOf(const MergeRuns& merge, RunFileOpener& opener, unsigned threads) {
+  external::RunsToMerge runs;
+  for (const Run* run : merge.runs) runs.samples.push_back(run->samples);
+  runs.order = merge.order;
+  runs.opener = &opener;
+  const std::uint64_t count = merge.runs.size();
+  runs.rangeBuffer = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      merge.budget / (4 * std::max(threads, 1u) * count), 16 << 10, 1 << 20));
+  runs.wholeBuffer = static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(merge.budget / (count + 1), 64 << 10, 4 << 20));
+  return runs;
 }
 
 }  // namespace
@@ -59,38 +59,13 @@ external::RangePlan PlanRangedMerge(const MergeRuns& merge, bool wholeGroups) {
 }
 
 void MergeInRanges(const MergeRuns& merge, const external::RangePlan& plan, MergeSink& sink) {
-  const unsigned threads = plan.threads;
-  if (threads == 1) {
-    std::uint64_t count = 0;
-    sink.Begin(0, 0);
-    MergeAll(merge, [&](const external::Record& record) {
-      sink.Take(0, record);
-      if (++count % kFinishEvery == 0) sink.Finish(0);
-    });
-    sink.Finish(0);
-    return;
-  }
-  const std::size_t count = plan.bounds.size() + 1;
-  const std::size_t buffer = static_cast<std::size_t>(std::clamp<std::uint64_t>(
-      merge.budget / (4 * threads * merge.runs.size()), 16 << 10, 1 << 20));
-  for (std::size_t first = 0; first < count; first += threads) {
-    const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, count - first));
-    internal::RunSlices(
-        round, [&](unsigned slot) { MergeRange(merge, plan, first + slot, buffer, slot, sink); });
-    for (unsigned slot = 0; slot < round; ++slot) sink.Finish(slot);
-  }
+  RunFileOpener opener(merge);
+  external::MergeInRanges(RunsOf(merge, opener, plan.threads), plan, sink);
 }
 
 void MergeAll(const MergeRuns& merge, const std::function<void(const external::Record&)>& sink) {
-  const std::size_t buffer = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(merge.budget / (merge.runs.size() + 1), 64 << 10, 4 << 20));
-  std::vector<std::unique_ptr<RunFileReader>> readers;
-  std::vector<external::RecordSource*> sources;
-  for (const Run* run : merge.runs) {
-    readers.push_back(std::make_unique<RunFileReader>(*run, merge.compress, buffer));
-    sources.push_back(&readers.back()->Records());
-  }
-  external::MergeSources(sources, merge.order, sink);
+  RunFileOpener opener(merge);
+  external::MergeAll(RunsOf(merge, opener, 1), sink);
 }
 
 }  // namespace vesmarin::cli

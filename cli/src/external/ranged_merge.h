@@ -1,7 +1,7 @@
-// The merge of the last runs, on several threads: the merged order cut into
-// ranges at the runs' samples (vesmarin/external/range_plan.h), a round of
-// ranges at a time, each range merged on a thread of its own into what its
-// slot holds, then handed on in order on the calling thread.
+// The merge of the last runs, on several threads, by the library's ranged
+// merge (vesmarin/external/ranged_merge.h) over the runs' temporary files:
+// the plan's threads within the open-file limit, the read buffers within the
+// memory budget.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 
 #include "external/run_files.h"
 #include "vesmarin/external/range_plan.h"
+#include "vesmarin/external/ranged_merge.h"
 #include "vesmarin/external/record_merge.h"
 
 namespace vesmarin::cli {
@@ -25,20 +26,8 @@ struct MergeRuns {
   unsigned threads = 1;      // the threads that may merge
 };
 
-// What a ranged merge hands its records to, each range in a slot of its
-// own (0 to the plan's threads - 1).
-class MergeSink {
- public:
-  virtual ~MergeSink() = default;
-  // Before a range's first record, on the range's thread.
-  virtual void Begin(unsigned /*slot*/, std::size_t /*range*/) {}
-  // One record of the slot's range, in the merged order, on its thread.
-  virtual void Take(unsigned slot, const external::Record& record) = 0;
-  // Once the round's ranges are merged, for each slot in order, on the
-  // calling thread; on one thread every so often, so that the slot holds
-  // little.
-  virtual void Finish(unsigned slot) = 0;
-};
+// The library's sink of a ranged merge (vesmarin/external/ranged_merge.h).
+using external::MergeSink;
 
 // The bytes a range's output may take.
 std::uint64_t RangeTarget(std::uint64_t budget, unsigned threads);
