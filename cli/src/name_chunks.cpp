@@ -43,14 +43,14 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
   chunk.input.bytes.Clear();
   chunk.input.files.clear();
   chunk.firstPosition = count_;
-  const bool continued = TakeCarry(filling);
-  for (bool done = continued && CutAtBudget(filling, 0, 0); !done;) {
+  filling.continued = TakeCarry(filling);
+  for (bool done = filling.continued && CutAtBudget(filling, 0, 0); !done;) {
     if (!file_ && !OpenNext(chunk)) break;
     done = ReadBlock(filling);
   }
   if (chunk.input.bytes.Size() == 0 && Done()) return false;
   chunk.names.emplace(SplitNames(chunk.input, separator_, threads));
-  NoteStarts(chunk, continued);
+  NoteStarts(chunk, filling.continued);
   count_ += chunk.names->View().size();
   return true;
 }
@@ -124,7 +124,9 @@ bool ChunkReader::CutAtBudget(Filling& filling, std::size_t before, std::uint64_
   std::size_t at =
       piece.begin + CutPoint(text.substr(piece.begin, reached - piece.begin), separator_);
   if (at == piece.begin) at = piece.begin + CutPoint(text.substr(piece.begin), separator_);
-  if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) return false;
+  if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) {
+    return longs_ != nullptr && chunk.input.files.size() == 1 && SendLongLine(filling);
+  }
   carry_.assign(text.substr(at));
   bytes.Truncate(at);
   piece.end = at;

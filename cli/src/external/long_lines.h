@@ -1,0 +1,83 @@
+// Lines longer than the memory budget, in the natural order of whole lines:
+// each goes, as it is read, to a file of its own, its key (made in pieces,
+// vesmarin/external/streamed_natural_key.h) to another, and a run of one
+// record stands in for it (vesmarin/external/stand_in.h), holding the key's
+// first bytes. Where those do not decide, the merge compares the whole keys
+// from their files, a block at a time; the writers copy the line from its
+// file. Memory holds a block of each, never the line.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "external/run_files.h"
+#include "name_chunks.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/external/stand_in.h"
+#include "vesmarin/external/streamed_natural_key.h"
+
+namespace vesmarin::cli {
+
+class LongLines : public external::LongKeys, public LongLineSink {
+ public:
+  // The files go to `folders` in turn; the runs through `compress` where one
+  // is named.
+  LongLines(std::vector<std::string> folders, std::string compress);
+
+  void Begin() override;
+  void Add(std::string_view bytes) override;
+  void End(std::uint64_t position) override;
+
+  // The runs standing in for the lines, once all are read.
+  std::deque<Run> TakeRuns() { return std::move(runs_); }
+  // Whether every line's first number is at most 2147483647.
+  bool NumbersFit() const noexcept { return numbersFit_; }
+  // Whether the first number of the line of `standIn` fits, and the error
+  // the sort raises for it where it does not.
+  bool NumberFits(std::string_view standIn) const;
+  EConvertError NumberError(std::string_view standIn) const;
+
+  // Writes the line of `standIn` to `fd`.
+  void Write(std::string_view standIn, int fd) const;
+
+  int CompareWhole(const external::Record& a, const external::Record& b) const override;
+
+  // Removes the files.
+  void Remove() noexcept {
+    lines_.clear();
+    runs_.clear();
+  }
+
+ private:
+  struct Line {
+    Run text;  // the line's bytes (a run's file, never compressed)
+    Run key;   // its natural key
+    std::uint64_t digitsBegin = 0;
+    std::uint64_t digitsEnd = 0;
+    bool fits = true;
+  };
+
+  // Makes the key of the line just read, and its run.
+  void Finish(Line& line, std::uint64_t position);
+  int CompareKeys(const external::Record& a, const external::Record& b) const;
+
+  std::vector<std::string> folders_;
+  RunFolders runFolders_;
+  std::string compress_;
+  std::deque<Line> lines_;
+  std::deque<Run> runs_;
+  std::optional<RunFileSink> writing_;  // the line being read
+  std::optional<external::NaturalKeyScan> scan_;
+  bool numbersFit_ = true;
+  mutable std::mutex mutex_;
+  mutable std::map<std::pair<std::uint64_t, std::uint64_t>, int> compared_;
+};
+
+}  // namespace vesmarin::cli

@@ -1,0 +1,103 @@
+// ChunkReader's lines too long for the budget: sent to the sink a read block
+// at a time, so that no more than a block of them is held.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cli_errors.h"
+#include "name_chunks.h"
+
+namespace vesmarin::cli {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+[[noreturn]] void NulError(const std::string& name, std::size_t line) {
+  throw InputError(name + ":" + std::to_string(line) +
+                   ": a NUL byte in a name (use -z for NUL-separated names)");
+}
+
+[[noreturn]] void ReadError(const std::string& path, int error) {
+  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
+                   std::strerror(error));
+}
+
+}  // namespace
+
+bool ChunkReader::SendLongLine(Filling& filling) {
+  NameChunk& chunk = filling.chunk;
+  TextBuffer& bytes = chunk.input.bytes;
+  InputFile& piece = chunk.input.files.back();
+  if (!filling.continued) starts_.push_back({piece.name, count_});
+  filling.continued = true;
+  // The chunk holds no line end but perhaps a CR as its last byte, which
+  // ends the line (a LF after it belongs to the same line end).
+  std::string_view start = chunk.input.Text();
+  const bool carriageReturn = separator_ == Separator::kLineEnd && start.back() == '\r';
+  if (carriageReturn) start.remove_suffix(1);
+  longs_->Begin();
+  longs_->Add(start);
+  std::string after;
+  ReadRestOfLine(piece, carriageReturn, after);
+  longs_->End(count_++);
+  sent_ = true;
+  chunk.firstPosition = count_;
+  ++piece.firstLine;
+  if (separator_ == Separator::kLineEnd) {
+    if (const void* nul = std::memchr(after.data(), '\0', after.size())) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - after.data());
+      NulError(piece.name, piece.firstLine - 1 + LineOf(after, at, separator_));
+    }
+  }
+  bytes.Clear();
+  if (!file_ && after.empty()) {
+    // The file ended with the line: the next file starts the chunk.
+    chunk.input.files.pop_back();
+    filling.continued = false;
+    return false;
+  }
+  std::memcpy(bytes.Room(after.size() + 1), after.data(), after.size());
+  bytes.Commit(after.size());
+  piece.begin = 0;
+  piece.end = after.size();
+  filling.ends = static_cast<std::uint64_t>(std::count(after.begin(), after.end(), Cut()));
+  return CutAtBudget(filling, 0, 0);
+}
+
+void ChunkReader::ReadRestOfLine(const InputFile& piece, bool carriageReturn, std::string& after) {
+  std::string block(kBlock, '\0');
+  bool ended = carriageReturn;
+  bool skipLf = carriageReturn;
+  while (file_) {
+    const std::int64_t got = system::ReadSome(file_->Fd(), block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ReadError(piece.name, errno);
+    }
+    if (got == 0) {
+      file_.reset();
+      break;
+    }
+    std::string_view read(block.data(), static_cast<std::size_t>(got));
+    if (!ended) {
+      const std::size_t end = separator_ == Separator::kNul
+                                  ? read.find('\0')
+                                  : std::min(read.find('\n'), read.find('\r'));
+      const std::string_view part = read.substr(0, end);
+      if (separator_ == Separator::kLineEnd && part.find('\0') != std::string_view::npos) {
+        NulError(piece.name, piece.firstLine);
+      }
+      longs_->Add(part);
+      if (end == std::string_view::npos) continue;
+      ended = true;
+      skipLf = read[end] == '\r';
+      read.remove_prefix(end + 1);
+      if (read.empty()) continue;
+    }
+    if (skipLf && read.front() == '\n') read.remove_prefix(1);
+    after.assign(read);
+    return;
+  }
+}
+
+}  // namespace vesmarin::cli
