@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli_errors.h"
+#include "memory_budget.h"
 #include "name_chunks.h"
 
 namespace vesmarin::cli {
@@ -30,26 +31,12 @@ bool ChunkReader::SendLongLine(Filling& filling) {
   InputFile& piece = chunk.input.files.back();
   if (!filling.continued) starts_.push_back({piece.name, count_});
   filling.continued = true;
-  // The chunk holds no line end but perhaps a CR as its last byte, which
-  // ends the line (a LF after it belongs to the same line end).
-  std::string_view start = chunk.input.Text();
-  const bool carriageReturn = separator_ == Separator::kLineEnd && start.back() == '\r';
-  if (carriageReturn) start.remove_suffix(1);
-  longs_->Begin();
-  longs_->Add(start);
   std::string after;
-  ReadRestOfLine(piece, carriageReturn, after);
+  SendLine(chunk.input.Text(), piece.name, piece.firstLine, after);
   longs_->End(count_++);
-  sent_ = true;
   chunk.firstPosition = count_;
   ++piece.firstLine;
-  if (separator_ == Separator::kLineEnd) {
-    if (const void* nul = std::memchr(after.data(), '\0', after.size())) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - after.data());
-      NulError(piece.name, piece.firstLine - 1 + LineOf(after, at, separator_));
-    }
-  }
-  bytes.Clear();
+  bytes.Release();  // the room the line took goes back
   if (!file_ && after.empty()) {
     // The file ended with the line: the next file starts the chunk.
     chunk.input.files.pop_back();
@@ -64,7 +51,50 @@ bool ChunkReader::SendLongLine(Filling& filling) {
   return CutAtBudget(filling, 0, 0);
 }
 
-void ChunkReader::ReadRestOfLine(const InputFile& piece, bool carriageReturn, std::string& after) {
+bool ChunkReader::SendLastLine(Filling& filling, std::size_t at) {
+  NameChunk& chunk = filling.chunk;
+  InputFile& piece = chunk.input.files.back();
+  const std::string_view text = chunk.input.Text();
+  const std::string_view rest = text.substr(at);
+  if (CutPoint(rest, separator_) != 0 ||
+      InMemoryNeed(rest.size(), 1, filling.cost) < filling.budget) {
+    return false;
+  }
+  const std::string_view own = text.substr(piece.begin, piece.end - piece.begin);
+  const std::size_t line = piece.firstLine - 1 + LineOf(own, at - piece.begin, separator_);
+  SendLine(rest, piece.name, line, carry_);
+  // The room the line took goes back: the names before it are copied into
+  // room of their own size.
+  const std::string kept(text.substr(0, at));
+  TextBuffer& bytes = chunk.input.bytes;
+  bytes.Release();
+  std::memcpy(bytes.Room(kept.size() + 1), kept.data(), kept.size());
+  bytes.Commit(kept.size());
+  piece.end = at;
+  ended_ = true;  // its position once the chunk's names are counted
+  return true;
+}
+
+void ChunkReader::SendLine(std::string_view start, const std::string& name, std::size_t line,
+                           std::string& after) {
+  // `start` holds no line end but perhaps a CR as its last byte, which ends
+  // the line (a LF after it belongs to the same line end).
+  const bool carriageReturn = separator_ == Separator::kLineEnd && start.back() == '\r';
+  if (carriageReturn) start.remove_suffix(1);
+  longs_->Begin();
+  longs_->Add(start);
+  ReadRestOfLine(name, line, carriageReturn, after);
+  sent_ = true;
+  if (separator_ == Separator::kLineEnd) {
+    if (const void* nul = std::memchr(after.data(), '\0', after.size())) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - after.data());
+      NulError(name, line + LineOf(after, at, separator_));
+    }
+  }
+}
+
+void ChunkReader::ReadRestOfLine(const std::string& name, std::size_t line, bool carriageReturn,
+                                 std::string& after) {
   std::string block(kBlock, '\0');
   bool ended = carriageReturn;
   bool skipLf = carriageReturn;
@@ -72,7 +102,7 @@ void ChunkReader::ReadRestOfLine(const InputFile& piece, bool carriageReturn, st
     const std::int64_t got = system::ReadSome(file_->Fd(), block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      ReadError(piece.name, errno);
+      ReadError(name, errno);
     }
     if (got == 0) {
       file_.reset();
@@ -85,7 +115,7 @@ void ChunkReader::ReadRestOfLine(const InputFile& piece, bool carriageReturn, st
                                   : std::min(read.find('\n'), read.find('\r'));
       const std::string_view part = read.substr(0, end);
       if (separator_ == Separator::kLineEnd && part.find('\0') != std::string_view::npos) {
-        NulError(piece.name, piece.firstLine);
+        NulError(name, line);
       }
       longs_->Add(part);
       if (end == std::string_view::npos) continue;

@@ -95,13 +95,21 @@ class ChunkReader {
   // reached, after the last whole name before that place, or after the first
   // name that reaches past it, and the rest is carried over.
   bool CutAtBudget(Filling& filling, std::size_t before, std::uint64_t endsBefore);
+  // Lines that alone reach the budget, sent to the sink (long_line_input.cpp).
   // The chunk, which holds only the start of one line, reaches the budget:
   // the line goes to the sink as the file is read on to its end, and the
-  // chunk goes on after it. Whether the chunk is then full (long_line_input.cpp).
+  // chunk goes on after it. Whether the chunk is then full.
   bool SendLongLine(Filling& filling);
-  // The rest of the line the sink is taking, read from the open file; what
-  // follows it, read with it, in `after`.
-  void ReadRestOfLine(const InputFile& piece, bool carriageReturn, std::string& after);
+  // Where the chunk is cut at `at` and what follows is the start of one line
+  // that alone reaches the budget: that line goes to the sink, what follows
+  // it is carried over, and true.
+  bool SendLastLine(Filling& filling, std::size_t at);
+  // Sends the line that `start` begins, line `line` of file `name`, reading
+  // the open file on to its end; what follows it, read with it, in `after`.
+  void SendLine(std::string_view start, const std::string& name, std::size_t line,
+                std::string& after);
+  void ReadRestOfLine(const std::string& name, std::size_t line, bool carriageReturn,
+                      std::string& after);
   // Where the chunk's files start among all names, and the line the open
   // file goes on at.
   void NoteStarts(const NameChunk& chunk, bool continued);
@@ -117,7 +125,13 @@ class ChunkReader {
   std::vector<FileStart> starts_;
   LongLineSink* longs_ = nullptr;
   bool sent_ = false;
+  bool ended_ = false;  // a line sent after the chunk's last name, its position not yet given
 };
+
+// Where a chunk may end within `text`: after its last LF (NUL with -z), or
+// after its last CR that is not its last byte (a CR LF may be cut in two
+// otherwise). 0 when there is no such place.
+std::size_t CutPoint(std::string_view text, Separator separator);
 
 // "FILE:LINE" of the name at `position` among all names.
 std::string PlaceOfPosition(const std::vector<FileStart>& starts, std::uint64_t position);

@@ -95,6 +95,9 @@ const Shape kShapes[] = {
     // A first number above 2147483647 in a long line, which the natural
     // order reports.
     {"NumberTooLarge", ShortNames(5) + kA + "2147483648" + kA + "\n" + kA + "\n"},
+    // A NUL byte in a long line, and one in the line after it.
+    {"NulInLongLine", ShortNames(6) + kMixed + std::string(1, '\0') + "x\n"},
+    {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},
 };
 
 struct OptionSet {
@@ -127,16 +130,23 @@ TEST_P(LongLineTest, GivesTheBytesOfTheUnboundedRun) {
   const Folder temporary;
   const std::string file = folder.Write("lines", shape.text);
   const std::vector<std::string> environment = {"LC_ALL=en_US.UTF-8"};
-  std::vector<std::string> whole = set.options;
-  whole.push_back(file);
-  const ToolRun expected = RunTool(kTool, whole, "", environment);
-  std::vector<std::string> bounded = set.options;
-  bounded.insert(bounded.end(), {"-S", "16K", "--batch-size=2", "-T", temporary.Path(), file});
-  const ToolRun runs = RunTool(kTool, bounded, "", environment);
-  EXPECT_EQ(runs.exitCode, expected.exitCode);
-  EXPECT_EQ(runs.err, expected.err);
-  EXPECT_TRUE(runs.out == expected.out) << "the output differs";
-  EXPECT_EQ(temporary.Entries(), 0u);
+  const std::string empty = folder.Write("empty", "");
+  // One file, and the same twice around an empty one: a long line at a
+  // file's end and at the next one's start.
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{file}, std::vector<std::string>{file, empty, file}}) {
+    std::vector<std::string> whole = set.options;
+    whole.insert(whole.end(), files.begin(), files.end());
+    const ToolRun expected = RunTool(kTool, whole, "", environment);
+    std::vector<std::string> bounded = set.options;
+    bounded.insert(bounded.end(), {"-S", "16K", "--batch-size=2", "-T", temporary.Path()});
+    bounded.insert(bounded.end(), files.begin(), files.end());
+    const ToolRun runs = RunTool(kTool, bounded, "", environment);
+    EXPECT_EQ(runs.exitCode, expected.exitCode) << files.size() << " files";
+    EXPECT_EQ(runs.err, expected.err) << files.size() << " files";
+    EXPECT_TRUE(runs.out == expected.out) << "the output differs, " << files.size() << " files";
+    EXPECT_EQ(temporary.Entries(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LongLineTest,
