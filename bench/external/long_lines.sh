@@ -33,6 +33,9 @@ measure() {  # label, expected checksum or "", command...
     true
   read -r seconds kilobytes < <(tail -1 "$work/time") || true
   local status=ok
+  if grep -q 'exited with non-zero status' "$work/time"; then
+    status="failed: $(head -c 100 "$work/err")"
+  fi
   if [ -n "$expected" ] && [ "$sum" != "$expected" ]; then
     status="CHECK FAILED ($(head -c 200 "$work/err"))"
     failed=1
