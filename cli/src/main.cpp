@@ -152,8 +152,10 @@ ExitStatus Run(const Options& options) {
     // Lines too long for the budget are kept in files of their own in the
     // natural order of whole lines; elsewhere they are held whole.
     std::optional<LongLines> longs;
-    if (options.check == Check::kNone && !options.printKey && !job.keyed && !job.collation) {
+    if (options.check == Check::kNone && !options.printKey && !job.collation &&
+        (!job.keyed || job.numbers == NumberLimit::kAnyLength)) {
       longs.emplace(TemporaryFolders(options), options.compressProgram.value_or(""));
+      if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
       reader.SendLongLines(&*longs);
     }
     ReadFirstChunk(job, reader, chunk);

@@ -5,6 +5,7 @@
 
 #include "name_output.h"
 #include "vesmarin/external/run_format.h"
+#include "vesmarin/key_range.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -56,6 +57,80 @@ int CompareStreams(KeyBytes& a, KeyBytes& b) {
   }
 }
 
+// A line's bytes by index from its file, a block at a time: read forwards,
+// from the index asked for again where one goes back.
+class FileLine {
+ public:
+  explicit FileLine(const Run& text) : text_(text) {}
+
+  std::size_t size() const noexcept { return static_cast<std::size_t>(text_.size); }
+  char operator[](std::size_t at) const {
+    if (at < begin_ || at >= begin_ + got_) Load(at);
+    return block_[at - begin_];
+  }
+
+ private:
+  void Load(std::size_t at) const {
+    if (!source_ || at != begin_ + got_) {
+      source_.emplace(text_.file, text_.folder, "", at);
+    }
+    block_.resize(kBlock);
+    begin_ = at;
+    got_ = source_->Read(block_.data(), block_.size());
+    if (got_ == 0) source_->CutShort();
+  }
+
+  const Run& text_;
+  mutable std::optional<RunFileSource> source_;
+  mutable std::string block_;
+  mutable std::size_t begin_ = 0;
+  mutable std::size_t got_ = 0;
+};
+
+// Calls take(piece) for bytes [begin, end) of the line in `text`.
+template <class Take>
+void ReadRange(const Run& text, std::uint64_t begin, std::uint64_t end, const Take& take) {
+  if (begin >= end) return;
+  RunFileSource source(text.file, text.folder, "", begin);
+  std::string block(kBlock, '\0');
+  for (std::uint64_t at = begin; at < end;) {
+    const std::size_t got = source.Read(
+        block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at)));
+    if (got == 0) source.CutShort();
+    take(std::string_view(block.data(), got));
+    at += got;
+  }
+}
+
+// The natural key of bytes [begin, end) of the line in `text`, handed to
+// emit(key) a piece at a time (each piece then emptied): with a zero byte
+// after it where `terminated`, every byte turned round where `reverse`, as
+// KeyedOrder::LineSortKey lays out a key. Returns the scan of the bytes.
+template <class Emit>
+external::NaturalKeyScan EmitKey(const Run& text, std::uint64_t begin, std::uint64_t end,
+                                 bool terminated, bool reverse, const Emit& emit) {
+  external::NaturalKeyScan scan;
+  ReadRange(text, begin, end, [&](std::string_view piece) { scan.Add(piece); });
+  scan.Finish();
+  external::NaturalKeyWriter writer(scan);
+  std::string key;
+  const auto hand = [&] {
+    if (reverse) {
+      for (char& byte : key) byte = static_cast<char>(~byte);
+    }
+    emit(key);
+    key.clear();
+  };
+  ReadRange(text, begin, end, [&](std::string_view piece) {
+    writer.Add(piece, key);
+    hand();
+  });
+  writer.Finish(key);
+  if (terminated) key.push_back('\0');
+  hand();
+  return scan;
+}
+
 }  // namespace
 
 LongLines::LongLines(std::vector<std::string> folders, std::string compress)
@@ -66,51 +141,32 @@ void LongLines::Begin() {
   Line& line = lines_.back();
   line.text = runFolders_.NewRun();
   writing_.emplace(line.text.file, line.text.folder, "");
-  scan_.emplace();
 }
 
 void LongLines::Add(std::string_view bytes) {
   writing_->Write(bytes);
-  scan_->Add(bytes);
   lines_.back().text.size += bytes.size();
 }
 
 void LongLines::End(std::uint64_t position) {
   writing_->Close();
   writing_.reset();
-  scan_->Finish();
   Finish(lines_.back(), position);
-  scan_.reset();
 }
 
 void LongLines::Finish(Line& line, std::uint64_t position) {
-  line.fits = scan_->NumberFits();
-  line.digitsBegin = scan_->Begin();
-  line.digitsEnd = scan_->End();
-  numbersFit_ = numbersFit_ && line.fits;
-  // The key from a second reading of the line, written a block at a time;
-  // its first bytes go in the record.
+  // The key from the line's file, written to its own a piece at a time; its
+  // first bytes go in the record.
   line.key = runFolders_.NewRun();
   std::string held;
   {
     RunFileSink sink(line.key.file, line.key.folder, "");
-    RunFileSource source(line.text.file, line.text.folder, "", 0);
-    external::NaturalKeyWriter writer(*scan_);
-    std::string block(kBlock, '\0');
-    std::string key;
-    for (;;) {
-      const std::size_t got = source.Read(block.data(), block.size());
-      if (got == 0) break;
-      writer.Add({block.data(), got}, key);
+    const auto emit = [&](const std::string& key) {
       if (held.size() < kHeldKey) held.append(key, 0, std::min(key.size(), kHeldKey - held.size()));
       sink.Write(key);
       line.key.size += key.size();
-      key.clear();
-    }
-    writer.Finish(key);
-    if (held.size() < kHeldKey) held.append(key, 0, std::min(key.size(), kHeldKey - held.size()));
-    sink.Write(key);
-    line.key.size += key.size();
+    };
+    WriteKey(line, emit);
     sink.Close();
   }
   // The run of the one record that stands in for the line.
@@ -122,6 +178,25 @@ void LongLines::Finish(Line& line, std::uint64_t position) {
   run.size = writer.Records().Size();
   writer.Finish();
   runs_.push_back(std::move(run));
+}
+
+template <class Emit>
+void LongLines::WriteKey(Line& line, const Emit& emit) {
+  if (keyed_ == nullptr) {
+    const external::NaturalKeyScan scan = EmitKey(line.text, 0, line.text.size, false, false, emit);
+    line.fits = scan.NumberFits();
+    line.digitsBegin = scan.Begin();
+    line.digitsEnd = scan.End();
+    numbersFit_ = numbersFit_ && line.fits;
+    return;
+  }
+  // As KeyedOrder::LineSortKey: each key's text, then the whole line.
+  const FileLine text(line.text);
+  for (const LineKey& key : keyed_->Keys()) {
+    const auto [begin, end] = KeyRange(text, key, keyed_->Split());
+    EmitKey(line.text, begin, end, true, key.reverse, emit);
+  }
+  if (lastResort_) EmitKey(line.text, 0, line.text.size, false, false, emit);
 }
 
 bool LongLines::NumberFits(std::string_view standIn) const {

@@ -1,4 +1,5 @@
-// Lines longer than the memory budget, in the natural order of whole lines:
+// Lines longer than the memory budget, in the natural order (of whole lines
+// or by -k keys):
 // each goes, as it is read, to a file of its own, its key (made in pieces,
 // vesmarin/external/streamed_natural_key.h) to another, and a run of one
 // record stands in for it (vesmarin/external/stand_in.h), holding the key's
@@ -22,6 +23,7 @@
 #include "vesmarin/exceptions.h"
 #include "vesmarin/external/stand_in.h"
 #include "vesmarin/external/streamed_natural_key.h"
+#include "vesmarin/keyed_sort.h"
 
 namespace vesmarin::cli {
 
@@ -30,6 +32,13 @@ class LongLines : public external::LongKeys, public LongLineSink {
   // The files go to `folders` in turn; the runs through `compress` where one
   // is named.
   LongLines(std::vector<std::string> folders, std::string compress);
+
+  // With -k in the natural order: the records' keys are `order`'s
+  // (KeyedOrder::LineSortKey), the whole line last where `lastResort`.
+  void ByKeys(const KeyedOrder* order, bool lastResort) noexcept {
+    keyed_ = order;
+    lastResort_ = lastResort;
+  }
 
   void Begin() override;
   void Add(std::string_view bytes) override;
@@ -66,6 +75,8 @@ class LongLines : public external::LongKeys, public LongLineSink {
 
   // Makes the key of the line just read, and its run.
   void Finish(Line& line, std::uint64_t position);
+  template <class Emit>
+  void WriteKey(Line& line, const Emit& emit);
   int CompareKeys(const external::Record& a, const external::Record& b) const;
 
   std::vector<std::string> folders_;
@@ -74,7 +85,8 @@ class LongLines : public external::LongKeys, public LongLineSink {
   std::deque<Line> lines_;
   std::deque<Run> runs_;
   std::optional<RunFileSink> writing_;  // the line being read
-  std::optional<external::NaturalKeyScan> scan_;
+  const KeyedOrder* keyed_ = nullptr;
+  bool lastResort_ = true;
   bool numbersFit_ = true;
   mutable std::mutex mutex_;
   mutable std::map<std::pair<std::uint64_t, std::uint64_t>, int> compared_;
