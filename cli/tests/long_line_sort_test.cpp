@@ -95,6 +95,11 @@ const Shape kShapes[] = {
     // A first number above 2147483647 in a long line, which the natural
     // order reports.
     {"NumberTooLarge", ShortNames(5) + kA + "2147483648" + kA + "\n" + kA + "\n"},
+    // Lines shorter than the budget whose keys share more than a long
+    // line's record holds of its key.
+    {"SharedStarts", kA.substr(0, 9000) + "\n" + kA + "\n" + kA.substr(0, 9000) + "b\n" +
+                         kA.substr(0, 12000) + "0\n" + ShortNames(8) + kA + "07\n" +
+                         kA.substr(0, 8000) + "\n"},
     // A NUL byte in a long line, and one in the line after it.
     {"NulInLongLine", ShortNames(6) + kMixed + std::string(1, '\0') + "x\n"},
     {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},

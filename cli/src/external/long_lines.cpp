@@ -15,28 +15,72 @@ constexpr std::size_t kBlock = 1 << 16;
 // The key's bytes a stand-in holds.
 constexpr std::size_t kHeldKey = 1 << 12;
 
-// The bytes of one file a block at a time, or of a key held in memory.
-class KeyBytes {
+// A long line's key made again from its file, a piece at a time.
+class LineKeyPieces {
  public:
-  KeyBytes(const Run* file, std::string_view held) : held_(held) {
-    if (file != nullptr) source_.emplace(file->file, file->folder, "", 0);
-  }
+  explicit LineKeyPieces(const LongLines::Line& line) : line_(line) {}
 
   // The next bytes, empty at the end.
   std::string_view Next() {
-    if (!source_) {
-      const std::string_view all = held_;
-      held_ = {};
-      return all;
+    const std::vector<LongLines::KeySection>& sections = line_.sections;
+    for (key_.clear(); key_.empty() && section_ < sections.size();) {
+      const LongLines::KeySection& section = sections[section_];
+      if (!writer_) {
+        writer_.emplace(section.scan);
+        at_ = section.begin;
+        if (section.begin < section.end) {
+          source_.emplace(line_.text.file, line_.text.folder, "", section.begin);
+        }
+      }
+      if (at_ < section.end) {
+        block_.resize(kBlock);
+        const std::size_t got = source_->Read(
+            block_.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), section.end - at_)));
+        if (got == 0) source_->CutShort();
+        writer_->Add({block_.data(), got}, key_);
+        at_ += got;
+      } else {
+        writer_->Finish(key_);
+        if (section.terminated) key_.push_back('\0');
+        writer_.reset();
+        source_.reset();
+        ++section_;
+      }
+      if (section.reverse) {
+        for (char& byte : key_) byte = static_cast<char>(~byte);
+      }
     }
-    block_.resize(kBlock);
-    return {block_.data(), source_->Read(block_.data(), block_.size())};
+    return key_;
   }
 
  private:
+  const LongLines::Line& line_;
+  std::size_t section_ = 0;
+  std::optional<external::NaturalKeyWriter> writer_;
   std::optional<RunFileSource> source_;
-  std::string_view held_;
+  std::uint64_t at_ = 0;
   std::string block_;
+  std::string key_;
+};
+
+// The bytes of a long line's key, or of a key held whole.
+class KeyBytes {
+ public:
+  explicit KeyBytes(const LongLines::Line& line) : pieces_(std::in_place, line) {}
+  explicit KeyBytes(std::string_view held) : held_(held) {}
+
+  // The next bytes, empty at the end.
+  std::string_view Next() {
+    if (pieces_) return pieces_->Next();
+    const std::string_view all = held_;
+    held_ = {};
+    return all;
+  }
+
+ private:
+  std::optional<LineKeyPieces> pieces_;
+  std::string_view held_;
 };
 
 // Compares two byte streams as memcmp and then their lengths do.
@@ -102,35 +146,6 @@ void ReadRange(const Run& text, std::uint64_t begin, std::uint64_t end, const Ta
   }
 }
 
-// The natural key of bytes [begin, end) of the line in `text`, handed to
-// emit(key) a piece at a time (each piece then emptied): with a zero byte
-// after it where `terminated`, every byte turned round where `reverse`, as
-// KeyedOrder::LineSortKey lays out a key. Returns the scan of the bytes.
-template <class Emit>
-external::NaturalKeyScan EmitKey(const Run& text, std::uint64_t begin, std::uint64_t end,
-                                 bool terminated, bool reverse, const Emit& emit) {
-  external::NaturalKeyScan scan;
-  ReadRange(text, begin, end, [&](std::string_view piece) { scan.Add(piece); });
-  scan.Finish();
-  external::NaturalKeyWriter writer(scan);
-  std::string key;
-  const auto hand = [&] {
-    if (reverse) {
-      for (char& byte : key) byte = static_cast<char>(~byte);
-    }
-    emit(key);
-    key.clear();
-  };
-  ReadRange(text, begin, end, [&](std::string_view piece) {
-    writer.Add(piece, key);
-    hand();
-  });
-  writer.Finish(key);
-  if (terminated) key.push_back('\0');
-  hand();
-  return scan;
-}
-
 }  // namespace
 
 LongLines::LongLines(std::vector<std::string> folders, std::string compress)
@@ -155,21 +170,27 @@ void LongLines::End(std::uint64_t position) {
 }
 
 void LongLines::Finish(Line& line, std::uint64_t position) {
-  // The key from the line's file, written to its own a piece at a time; its
-  // first bytes go in the record.
-  line.key = runFolders_.NewRun();
-  std::string held;
-  {
-    RunFileSink sink(line.key.file, line.key.folder, "");
-    const auto emit = [&](const std::string& key) {
-      if (held.size() < kHeldKey) held.append(key, 0, std::min(key.size(), kHeldKey - held.size()));
-      sink.Write(key);
-      line.key.size += key.size();
-    };
-    WriteKey(line, emit);
-    sink.Close();
+  if (keyed_ == nullptr) {
+    line.sections.push_back(Section(line, 0, line.text.size, false, false));
+    line.fits = line.sections.back().scan.NumberFits();
+    numbersFit_ = numbersFit_ && line.fits;
+  } else {
+    // As KeyedOrder::LineSortKey: each key's text, then the whole line.
+    const FileLine text(line.text);
+    for (const LineKey& key : keyed_->Keys()) {
+      const auto [begin, end] = KeyRange(text, key, keyed_->Split());
+      line.sections.push_back(Section(line, begin, end, true, key.reverse));
+    }
+    if (lastResort_) line.sections.push_back(Section(line, 0, line.text.size, false, false));
   }
-  // The run of the one record that stands in for the line.
+  // The key's first bytes go in the record that stands in for the line, the
+  // one record of its run.
+  std::string held;
+  LineKeyPieces pieces(line);
+  for (std::string_view piece = pieces.Next(); !piece.empty() && held.size() < kHeldKey;
+       piece = pieces.Next()) {
+    held.append(piece.substr(0, kHeldKey - held.size()));
+  }
   Run run = runFolders_.NewRun();
   RunFileWriter writer(run, compress_);
   std::string record;
@@ -180,23 +201,12 @@ void LongLines::Finish(Line& line, std::uint64_t position) {
   runs_.push_back(std::move(run));
 }
 
-template <class Emit>
-void LongLines::WriteKey(Line& line, const Emit& emit) {
-  if (keyed_ == nullptr) {
-    const external::NaturalKeyScan scan = EmitKey(line.text, 0, line.text.size, false, false, emit);
-    line.fits = scan.NumberFits();
-    line.digitsBegin = scan.Begin();
-    line.digitsEnd = scan.End();
-    numbersFit_ = numbersFit_ && line.fits;
-    return;
-  }
-  // As KeyedOrder::LineSortKey: each key's text, then the whole line.
-  const FileLine text(line.text);
-  for (const LineKey& key : keyed_->Keys()) {
-    const auto [begin, end] = KeyRange(text, key, keyed_->Split());
-    EmitKey(line.text, begin, end, true, key.reverse, emit);
-  }
-  if (lastResort_) EmitKey(line.text, 0, line.text.size, false, false, emit);
+LongLines::KeySection LongLines::Section(const Line& line, std::uint64_t begin, std::uint64_t end,
+                                         bool terminated, bool reverse) const {
+  KeySection section{begin, end, {}, terminated, reverse};
+  ReadRange(line.text, begin, end, [&](std::string_view piece) { section.scan.Add(piece); });
+  section.scan.Finish();
+  return section;
 }
 
 bool LongLines::NumberFits(std::string_view standIn) const {
@@ -205,14 +215,15 @@ bool LongLines::NumberFits(std::string_view standIn) const {
 
 EConvertError LongLines::NumberError(std::string_view standIn) const {
   const Line& line = lines_[external::StandInId(standIn)];
+  const external::NaturalKeyScan& scan = line.sections.front().scan;
   RunFileSource source(line.text.file, line.text.folder, "", 0);
   std::string run;
   std::string block(kBlock, '\0');
-  for (std::uint64_t at = 0; at < line.digitsEnd;) {
+  for (std::uint64_t at = 0; at < scan.End();) {
     const std::size_t got = source.Read(block.data(), block.size());
     if (got == 0) break;
-    const std::uint64_t from = std::max(at, line.digitsBegin);
-    const std::uint64_t to = std::min(at + got, line.digitsEnd);
+    const std::uint64_t from = std::max(at, scan.Begin());
+    const std::uint64_t to = std::min(at + got, scan.End());
     if (from < to) run.append(block, from - at, to - from);
     at += got;
   }
@@ -247,9 +258,8 @@ int LongLines::CompareWhole(const external::Record& a, const external::Record& b
 
 int LongLines::CompareKeys(const external::Record& a, const external::Record& b) const {
   const auto bytesOf = [this](const external::Record& record) {
-    return external::IsStandIn(record.name)
-               ? KeyBytes(&lines_[external::StandInId(record.name)].key, {})
-               : KeyBytes(nullptr, record.key);
+    return external::IsStandIn(record.name) ? KeyBytes(lines_[external::StandInId(record.name)])
+                                            : KeyBytes(record.key);
   };
   KeyBytes x = bytesOf(a);
   KeyBytes y = bytesOf(b);

@@ -1,11 +1,11 @@
 // Lines longer than the memory budget, in the natural order (of whole lines
-// or by -k keys):
-// each goes, as it is read, to a file of its own, its key (made in pieces,
-// vesmarin/external/streamed_natural_key.h) to another, and a run of one
-// record stands in for it (vesmarin/external/stand_in.h), holding the key's
-// first bytes. Where those do not decide, the merge compares the whole keys
-// from their files, a block at a time; the writers copy the line from its
-// file. Memory holds a block of each, never the line.
+// or by -k keys): each goes, as it is read, to a file of its own, and a run
+// of one record stands in for it (vesmarin/external/stand_in.h), holding the
+// first bytes of its key. Where those do not decide, the merge compares the
+// whole keys, the long line's made again from its file a block at a time
+// (vesmarin/external/streamed_natural_key.h) as far as the comparison needs,
+// two long lines compared once; the writers copy the line from its file.
+// Memory holds a block of each, never the line.
 #pragma once
 
 #include <cstdint>
@@ -64,19 +64,28 @@ class LongLines : public external::LongKeys, public LongLineSink {
     runs_.clear();
   }
 
- private:
+ public:
+  // A part of a line's key: the natural key of bytes [begin, end) of the
+  // line, which `scan` has read; a zero byte after it where `terminated`,
+  // every byte turned round where `reverse` (KeyedOrder::LineSortKey).
+  struct KeySection {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    external::NaturalKeyScan scan;
+    bool terminated = false;
+    bool reverse = false;
+  };
   struct Line {
     Run text;  // the line's bytes (a run's file, never compressed)
-    Run key;   // its natural key
-    std::uint64_t digitsBegin = 0;
-    std::uint64_t digitsEnd = 0;
-    bool fits = true;
+    std::vector<KeySection> sections;
+    bool fits = true;  // whole lines: its first number is at most 2147483647
   };
 
-  // Makes the key of the line just read, and its run.
+ private:
+  // The key's sections of the line just read, and its run.
   void Finish(Line& line, std::uint64_t position);
-  template <class Emit>
-  void WriteKey(Line& line, const Emit& emit);
+  KeySection Section(const Line& line, std::uint64_t begin, std::uint64_t end, bool terminated,
+                     bool reverse) const;
   int CompareKeys(const external::Record& a, const external::Record& b) const;
 
   std::vector<std::string> folders_;
