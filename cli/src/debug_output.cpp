@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "vesmarin/key_range.h"
 #include "vesmarin/line_keys.h"
 
 namespace vesmarin::cli {
@@ -31,12 +32,11 @@ std::string Underline(std::string_view line, std::size_t begin, std::size_t size
 // numeric key, the key's text otherwise.
 std::string KeyUnderline(std::string_view line, const KeyDefinition& definition,
                          const FieldSplit& split, const NumberFormat& format) {
-  const KeySpan span = KeyRange(line, definition.key, split);
-  const std::size_t size = span.end > span.begin ? span.end - span.begin : 0;
-  if (definition.key.kind == KeyKind::kText) return Underline(line, span.begin, size);
+  const auto [begin, end] = KeyRange(line, definition.key, split);
+  if (definition.key.kind == KeyKind::kText) return Underline(line, begin, end - begin);
   const NumberExtent number =
-      NumberExtentOf(line.substr(span.begin, size), definition.key.kind, format);
-  return Underline(line, span.begin + number.start, number.size);
+      NumberExtentOf(line.substr(begin, end - begin), definition.key.kind, format);
+  return Underline(line, begin + number.start, number.size);
 }
 
 // The warnings of each key, numbered from 1, as GNU sort words them. GNU

@@ -84,10 +84,14 @@ ExitStatus CheckInChunks(const Options& options, const SortJob& job, ChunkReader
   return ordered ? kExitSuccess : kExitOutOfOrder;
 }
 
+std::vector<std::string> TemporaryFolders(const Options& options) {
+  return options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
+}
+
 // The sort of input larger than the budget, through runs in temporary
 // files, `chunk` holding the first chunk; ends the process when written.
 [[noreturn]] void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader,
-                             NameChunk& chunk) {
+                             NameChunk& chunk, LongLines* longs) {
   ExternalPlan plan;
   plan.collation = job.collation.get();
   plan.numbers = job.numbers;
@@ -99,8 +103,8 @@ ExitStatus CheckInChunks(const Options& options, const SortJob& job, ChunkReader
   plan.output = options.output;
   plan.threads = job.threads;
   plan.budget = job.budget;
-  plan.folders =
-      options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
+  plan.folders = TemporaryFolders(options);
+  plan.longs = longs;
   plan.batch = options.batchSize;
   plan.compress = options.compressProgram.value_or("");
   // With keys, the runs' records carry the lines' keys; the lines tie where
@@ -116,6 +120,7 @@ ExitStatus CheckInChunks(const Options& options, const SortJob& job, ChunkReader
     plan.stable = !job.lastResort || options.merge;
   }
   SortInRuns(plan, reader, chunk);
+  if (longs != nullptr) longs->Remove();  // Finish ends the process
   Finish();
 }
 
@@ -149,10 +154,19 @@ ExitStatus Run(const Options& options) {
     chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
   } else {
     ChunkReader reader(options.files, job.separator, job.cost);
+    // Lines too long for the budget are kept in files of their own in the
+    // natural order of whole lines; elsewhere they are held whole.
+    std::optional<LongLines> longs;
+    if (options.check == Check::kNone && !options.printKey && !job.collation &&
+        (!job.keyed || job.numbers == NumberLimit::kAnyLength)) {
+      longs.emplace(TemporaryFolders(options), options.compressProgram.value_or(""));
+      if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
+      reader.SendLongLines(&*longs);
+    }
     ReadFirstChunk(job, reader, chunk);
-    if (!reader.Done()) {
+    if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
-      SortByRuns(options, job, reader, chunk);
+      SortByRuns(options, job, reader, chunk, longs ? &*longs : nullptr);
     }
   }
   if (options.check != Check::kNone) {

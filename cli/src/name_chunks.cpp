@@ -18,9 +18,8 @@ constexpr std::size_t kReadSize = 1 << 20;
                    std::strerror(error));
 }
 
-// Where a chunk may end within `text`: after its last LF (NUL with -z), or
-// after its last CR that is not its last byte (a CR LF may be cut in two
-// otherwise). 0 when there is no such place.
+}  // namespace
+
 std::size_t CutPoint(std::string_view text, Separator separator) {
   const std::size_t end = text.find_last_of(separator == Separator::kNul ? '\0' : '\n');
   if (end != std::string_view::npos) return end + 1;
@@ -28,8 +27,6 @@ std::size_t CutPoint(std::string_view text, Separator separator) {
   const std::size_t cr = text.substr(0, text.size() - 1).find_last_of('\r');
   return cr != std::string_view::npos ? cr + 1 : 0;
 }
-
-}  // namespace
 
 ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator,
                          std::optional<SortCost> cost)
@@ -43,15 +40,20 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
   chunk.input.bytes.Clear();
   chunk.input.files.clear();
   chunk.firstPosition = count_;
-  const bool continued = TakeCarry(filling);
-  for (bool done = continued && CutAtBudget(filling, 0, 0); !done;) {
+  filling.continued = TakeCarry(filling);
+  for (bool done = filling.continued && CutAtBudget(filling, 0, 0); !done;) {
     if (!file_ && !OpenNext(chunk)) break;
     done = ReadBlock(filling);
   }
   if (chunk.input.bytes.Size() == 0 && Done()) return false;
   chunk.names.emplace(SplitNames(chunk.input, separator_, threads));
-  NoteStarts(chunk, continued);
+  NoteStarts(chunk, filling.continued);
   count_ += chunk.names->View().size();
+  if (ended_) {
+    longs_->End(count_++);
+    ++line_;
+    ended_ = false;
+  }
   return true;
 }
 
@@ -63,7 +65,7 @@ bool ChunkReader::TakeCarry(Filling& filling) {
   std::memcpy(bytes.Room(carry_.size() + 1), carry_.data(), carry_.size());
   bytes.Commit(carry_.size());
   filling.ends = static_cast<std::uint64_t>(std::count(carry_.begin(), carry_.end(), Cut()));
-  carry_.clear();
+  std::string().swap(carry_);
   return true;
 }
 
@@ -124,7 +126,10 @@ bool ChunkReader::CutAtBudget(Filling& filling, std::size_t before, std::uint64_
   std::size_t at =
       piece.begin + CutPoint(text.substr(piece.begin, reached - piece.begin), separator_);
   if (at == piece.begin) at = piece.begin + CutPoint(text.substr(piece.begin), separator_);
-  if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) return false;
+  if (at == piece.begin && (chunk.input.files.size() == 1 || at == 0)) {
+    return longs_ != nullptr && chunk.input.files.size() == 1 && SendLongLine(filling);
+  }
+  if (longs_ != nullptr && SendLastLine(filling, at)) return true;
   carry_.assign(text.substr(at));
   bytes.Truncate(at);
   piece.end = at;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_budget.h"
@@ -29,6 +30,17 @@ struct NameChunk {
   std::uint64_t firstPosition = 0;
 };
 
+// Where a line too long for the budget goes, a piece at a time as it is
+// read, in place of a chunk: Begin, Add for each piece, End with the line's
+// position among all names.
+class LongLineSink {
+ public:
+  virtual ~LongLineSink() = default;
+  virtual void Begin() = 0;
+  virtual void Add(std::string_view bytes) = 0;
+  virtual void End(std::uint64_t position) = 0;
+};
+
 class ChunkReader {
  public:
   // With `cost`, a chunk's need is counted at that cost whatever order Next
@@ -42,6 +54,12 @@ class ChunkReader {
   // read. Throws InputError as ReadInputs does, the line counted in the whole
   // file.
   bool Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads);
+
+  // Lines that alone reach the budget go to `sink` from now on, none of
+  // their bytes held beyond a read block; without it they are held whole.
+  void SendLongLines(LongLineSink* sink) noexcept { longs_ = sink; }
+  // Whether a line went to the sink.
+  bool SentLongLines() const noexcept { return sent_; }
 
   // Whether every input has been read to its end.
   bool Done() const noexcept { return next_ >= paths_.size() && !file_ && carry_.empty(); }
@@ -60,6 +78,7 @@ class ChunkReader {
     std::uint64_t budget;
     SortCost cost;
     std::uint64_t ends = 0;
+    bool continued = false;  // the chunk's first piece goes on with a file begun before
   };
 
   char Cut() const noexcept { return separator_ == Separator::kNul ? '\0' : '\n'; }
@@ -76,6 +95,21 @@ class ChunkReader {
   // reached, after the last whole name before that place, or after the first
   // name that reaches past it, and the rest is carried over.
   bool CutAtBudget(Filling& filling, std::size_t before, std::uint64_t endsBefore);
+  // Lines that alone reach the budget, sent to the sink (long_line_input.cpp).
+  // The chunk, which holds only the start of one line, reaches the budget:
+  // the line goes to the sink as the file is read on to its end, and the
+  // chunk goes on after it. Whether the chunk is then full.
+  bool SendLongLine(Filling& filling);
+  // Where the chunk is cut at `at` and what follows is the start of one line
+  // that alone reaches the budget: that line goes to the sink, what follows
+  // it is carried over, and true.
+  bool SendLastLine(Filling& filling, std::size_t at);
+  // Sends the line that `start` begins, line `line` of file `name`, reading
+  // the open file on to its end; what follows it, read with it, in `after`.
+  void SendLine(std::string_view start, const std::string& name, std::size_t line,
+                std::string& after);
+  void ReadRestOfLine(const std::string& name, std::size_t line, bool carriageReturn,
+                      std::string& after);
   // Where the chunk's files start among all names, and the line the open
   // file goes on at.
   void NoteStarts(const NameChunk& chunk, bool continued);
@@ -89,7 +123,15 @@ class ChunkReader {
   std::size_t line_ = 1;                        // the line the carried bytes start
   std::uint64_t count_ = 0;
   std::vector<FileStart> starts_;
+  LongLineSink* longs_ = nullptr;
+  bool sent_ = false;
+  bool ended_ = false;  // a line sent after the chunk's last name, its position not yet given
 };
+
+// Where a chunk may end within `text`: after its last LF (NUL with -z), or
+// after its last CR that is not its last byte (a CR LF may be cut in two
+// otherwise). 0 when there is no such place.
+std::size_t CutPoint(std::string_view text, Separator separator);
 
 // "FILE:LINE" of the name at `position` among all names.
 std::string PlaceOfPosition(const std::vector<FileStart>& starts, std::uint64_t position);

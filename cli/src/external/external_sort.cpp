@@ -19,10 +19,18 @@ void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first)
   const RunMaking making{plan.collation, plan.numbers, plan.reverse,  plan.threads,
                          plan.budget,    plan.keyed,   plan.compress, sampleBytes};
   MadeRuns made = MakeRuns(making, reader, first, folders);
+  if (plan.longs != nullptr) {
+    for (Run& run : plan.longs->TakeRuns()) made.runs.push_back(std::move(run));
+    made.overflow = made.overflow || !plan.longs->NumbersFit();
+  }
 
   // Merged a batch at a time until one merge takes what is left.
-  MergeRuns merge{
-      {}, external::RecordOrder(plan.reverse), plan.compress, plan.budget, plan.threads};
+  MergeRuns merge{{},
+                  external::RecordOrder(plan.reverse, plan.longs),
+                  plan.compress,
+                  plan.budget,
+                  plan.threads,
+                  plan.longs};
   MergeBatches(made.runs, batch, sampleBytes, merge, folders);
   for (Run& run : made.runs) merge.runs.push_back(&run);
 
@@ -32,7 +40,7 @@ void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first)
   }
 
   // The last merge written out.
-  const NameTarget target{&plan.output, plan.lineEnd, plan.unique};
+  const NameTarget target{&plan.output, plan.lineEnd, plan.unique, plan.longs};
   if (plan.stable) {
     WriteStable(merge, target);
   } else {

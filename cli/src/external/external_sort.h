@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "external/long_lines.h"
 #include "keyed_runs.h"
 #include "name_chunks.h"
 #include "name_output.h"
@@ -46,6 +47,8 @@ struct ExternalPlan {
   // checks the keys' numbers (`numbers` is then of any length), the runs
   // ordered by its keys, `collation` the keys' own.
   const KeyedRuns* keyed = nullptr;
+  // Lines the reader sent away as too long for the budget (long_lines.h).
+  LongLines* longs = nullptr;
 };
 
 // Sorts what `reader` reads on, `first` holding its first chunk, and writes

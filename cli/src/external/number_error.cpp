@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli_errors.h"
+#include "external/long_lines.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/sort_key.h"
@@ -39,7 +40,10 @@ std::vector<std::uint8_t> SidesOfPivot(const MergeRuns& merge, std::uint64_t cou
       for (const std::uint64_t member : members) sides[member] = kEqual;
     }
     const std::uint8_t side = state == kBefore ? before : state == kIn ? kEqual : after;
-    sides[record.position] = side | (!NaturalNumberFits(record.name) ? kTooLarge : 0);
+    const bool fits = merge.longs != nullptr && external::IsStandIn(record.name)
+                          ? merge.longs->NumberFits(record.name)
+                          : NaturalNumberFits(record.name);
+    sides[record.position] = side | (!fits ? kTooLarge : 0);
     if (state == kBefore) members.push_back(record.position);
   });
   return sides;
@@ -96,6 +100,10 @@ void RaiseFirstError(const MergeRuns& merge, std::uint64_t count,
   std::optional<EConvertError> found;
   MergeAll(merge, [&](const Record& record) {
     if (record.position != failed || found) return;
+    if (merge.longs != nullptr && external::IsStandIn(record.name)) {
+      found = merge.longs->NumberError(record.name);
+      return;
+    }
     try {
       CompareNames(record.name, record.name);
     } catch (const EConvertError& error) {

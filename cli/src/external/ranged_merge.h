@@ -17,13 +17,16 @@
 
 namespace vesmarin::cli {
 
+class LongLines;
+
 // The runs of one merge and how they are read.
 struct MergeRuns {
   std::vector<Run*> runs;
   external::RecordOrder order{false};
-  std::string compress;      // the runs' compress program, or none
-  std::uint64_t budget = 0;  // the memory budget, which the read buffers share
-  unsigned threads = 1;      // the threads that may merge
+  std::string compress;              // the runs' compress program, or none
+  std::uint64_t budget = 0;          // the memory budget, which the read buffers share
+  unsigned threads = 1;              // the threads that may merge
+  const LongLines* longs = nullptr;  // the lines the stand-ins among the records are for
 };
 
 // The library's sink of a ranged merge (vesmarin/external/ranged_merge.h).

@@ -106,8 +106,9 @@ class TieOrderSink : public MergeSink {
 
   void Finish(unsigned slot) override {
     Slot& at = slots_[slot];
-    writer_.AddLines(at.lines);
+    writer_.AddLines(at.lines, at.standIns);
     at.lines.clear();
+    at.standIns.clear();
   }
 
   void Done() { writer_.Finish(); }
@@ -124,7 +125,15 @@ class TieOrderSink : public MergeSink {
     std::string texts;
     std::vector<Stretch> stretches;
     std::string lines;
+    std::vector<std::size_t> standIns;  // where stand-ins start in `lines`
   };
+
+  // One line of the group written into `at`.
+  static void Append(Slot& at, std::string_view name, std::string_view end) {
+    if (external::IsStandIn(name)) at.standIns.push_back(at.lines.size());
+    at.lines.append(name);
+    at.lines.append(end);
+  }
 
   // The group held in `at`, whose last name is the order's k-th.
   void WriteGroup(Slot& at, std::uint64_t k) {
@@ -133,13 +142,9 @@ class TieOrderSink : public MergeSink {
     if (unique_) {
       // -u keeps the group's first name in the input, which the merge gives
       // first.
-      at.lines.append(texts.substr(0, at.stretches.front().size));
-      at.lines.append(end);
+      Append(at, texts.substr(0, at.stretches.front().size), end);
     } else if (at.stretches.size() == 1) {
-      for (std::uint64_t m = 0; m < at.members; ++m) {
-        at.lines.append(texts);
-        at.lines.append(end);
-      }
+      for (std::uint64_t m = 0; m < at.members; ++m) Append(at, texts, end);
     } else {
       // From the group's first place in the order on: its last with -r.
       const std::uint64_t first = reverse_ ? k + at.members - 1 : k + 1 - at.members;
@@ -148,8 +153,7 @@ class TieOrderSink : public MergeSink {
         const auto after = std::upper_bound(
             at.stretches.begin(), at.stretches.end(), position,
             [](std::uint64_t p, const Stretch& stretch) { return p < stretch.position; });
-        at.lines.append(texts.substr((after - 1)->begin, (after - 1)->size));
-        at.lines.append(end);
+        Append(at, texts.substr((after - 1)->begin, (after - 1)->size), end);
       }
     }
     at.texts.clear();

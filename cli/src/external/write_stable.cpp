@@ -28,6 +28,7 @@ class StableSink : public MergeSink {
         at.firstLine = record.name.size() + end.size();
       }
     }
+    if (external::IsStandIn(record.name)) at.standIns.push_back(at.lines.size());
     at.lines.append(record.name);
     at.lines.append(end);
   }
@@ -35,15 +36,20 @@ class StableSink : public MergeSink {
   void Finish(unsigned slot) override {
     Slot& at = slots_[slot];
     std::string_view lines = at.lines;
+    std::size_t cut = 0;
     if (unique_ && at.first.held) {
       // A group cut by the ranges' bound shows once.
       if (before_.held && order_.Compare(before_.View(), at.first.View()) == 0) {
-        lines.remove_prefix(at.firstLine);
+        cut = at.firstLine;
+        lines.remove_prefix(cut);
       }
       before_ = at.last;
     }
-    writer_.AddLines(lines);
+    std::erase_if(at.standIns, [cut](std::size_t standIn) { return standIn < cut; });
+    for (std::size_t& standIn : at.standIns) standIn -= cut;
+    writer_.AddLines(lines, at.standIns);
     at.lines.clear();
+    at.standIns.clear();
     at.first.held = at.last.held = false;
   }
 
@@ -54,6 +60,7 @@ class StableSink : public MergeSink {
   // last records and the length of its first line.
   struct Slot {
     std::string lines;
+    std::vector<std::size_t> standIns;  // where stand-ins start in `lines`
     HeldRecord first;
     HeldRecord last;
     std::size_t firstLine = 0;

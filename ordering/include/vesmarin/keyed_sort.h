@@ -68,6 +68,12 @@ class KeyedOrder {
   std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
                                        const NameSortSettings& settings) const;
 
+  // The keys, how lines are cut into fields, and whether a collation orders
+  // the keys (else the natural order).
+  const std::vector<LineKey>& Keys() const noexcept { return keys_; }
+  const FieldSplit& Split() const noexcept { return split_; }
+  bool Collated() const noexcept { return collation_ != nullptr; }
+
  private:
   int CompareTexts(std::string_view first, std::string_view second, NumberLimit numbers) const;
 

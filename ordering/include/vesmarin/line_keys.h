@@ -40,14 +40,6 @@ constexpr bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
-// Where `key` lies in `line`: from `begin` up to `end`, which lies before
-// `begin` where the key's end comes before its start.
-struct KeySpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-KeySpan KeyRange(std::string_view line, const LineKey& key, const FieldSplit& split) noexcept;
-
 // The text of `key` in `line`: empty where the line has no such field or
 // character, and where the key's end lies before its start.
 std::string_view KeyText(std::string_view line, const LineKey& key,

@@ -9,7 +9,11 @@ int RecordOrder::Compare(const Record& a, const Record& b) const {
   // Keys compare byte by byte, the shorter first where one leads the other.
   const std::size_t size = std::min(a.key.size(), b.key.size());
   int order = std::memcmp(a.key.data(), b.key.data(), size);
-  if (order == 0) order = a.key.size() < b.key.size() ? -1 : a.key.size() > b.key.size() ? 1 : 0;
+  if (order == 0 && longs_ != nullptr && (IsStandIn(a.name) || IsStandIn(b.name))) {
+    order = longs_->CompareWhole(a, b);
+  } else if (order == 0) {
+    order = a.key.size() < b.key.size() ? -1 : a.key.size() > b.key.size() ? 1 : 0;
+  }
   return reverse_ ? -order : order;
 }
 

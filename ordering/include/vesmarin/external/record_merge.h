@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "vesmarin/external/run_format.h"
+#include "vesmarin/external/stand_in.h"
 
 namespace vesmarin::external {
 
 class RecordOrder {
  public:
   // Records compare by their keys, byte by byte: the collation's keys, or the
-  // natural order's (vesmarin/sort_key.h).
-  explicit RecordOrder(bool reverse) : reverse_(reverse) {}
+  // natural order's (vesmarin/sort_key.h). A stand-in's whole key comes
+  // from `longs` where the part it holds does not decide.
+  explicit RecordOrder(bool reverse, const LongKeys* longs = nullptr)
+      : reverse_(reverse), longs_(longs) {}
 
   // The names' order alone: negative, 0 or positive.
   int Compare(const Record& a, const Record& b) const;
@@ -32,6 +35,7 @@ class RecordOrder {
 
  private:
   bool reverse_;
+  const LongKeys* longs_;
 };
 
 // Calls sink(record) for every record of `sources` in `order`; each source

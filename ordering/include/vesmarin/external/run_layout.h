@@ -11,6 +11,7 @@
 
 #include "vesmarin/collation.h"
 #include "vesmarin/external/run_format.h"
+#include "vesmarin/external/stand_in.h"
 
 namespace vesmarin::external {
 
@@ -36,12 +37,15 @@ class RunLayout {
   // it (not read for the first record or a sampled one).
   void Add(const Record& record, const Record& before) {
     const std::uint64_t offset = written_ + bytes_.size();
-    const bool sampled = !started_ || offset - sampledAt_ >= sampleBytes_;
+    // A stand-in holds only part of its key: never a sample.
+    const bool sampled =
+        (!started_ || offset - sampledAt_ >= sampleBytes_) && !IsStandIn(record.name);
     if (sampled) {
       samples_.push_back({std::string(record.key), record.position, bytes_.size()});
       sampledAt_ = offset;
     }
-    AppendRecord(bytes_, record.key, record.name, record.position, sampled ? nullptr : &before);
+    AppendRecord(bytes_, record.key, record.name, record.position,
+                 sampled || !started_ ? nullptr : &before);
     started_ = true;
   }
 
