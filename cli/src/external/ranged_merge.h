@@ -35,11 +35,12 @@ using external::MergeSink;
 // The bytes a range's output may take.
 std::uint64_t RangeTarget(std::uint64_t budget, unsigned threads);
 
-// The ranges `merge` is cut into. Each range reads every run through a
+// The ranges `merge` is cut into. Each range reads every plain run through a
 // descriptor of its own: no more ranges at once than the open-file limit
-// leaves room for. Runs through a compress program cannot be read from the
-// middle: they are merged as one range on one thread. With `wholeGroups`, no
-// group of equal names is cut.
+// leaves room for. Runs through a compress program can be read only from
+// their start: each is read once (external/run_spans.h), and the bytes a
+// round of ranges reads are held in memory, about a third of the budget.
+// With `wholeGroups`, no group of equal names is cut.
 external::RangePlan PlanRangedMerge(const MergeRuns& merge, bool wholeGroups);
 
 // Merges `merge`'s runs in the ranges of `plan` into `sink`.

@@ -68,6 +68,9 @@ void MergeInRanges(const RunsToMerge& runs, const RangePlan& plan, MergeSink& si
   const std::size_t count = plan.bounds.size() + 1;
   for (std::size_t first = 0; first < count; first += threads) {
     const auto round = static_cast<unsigned>(std::min<std::size_t>(threads, count - first));
+    const std::size_t last = first + round - 1;
+    runs.opener->BeginRound(first > 0 ? &plan.bounds[first - 1] : nullptr,
+                            last < plan.bounds.size() ? &plan.bounds[last] : nullptr);
     internal::RunSlices(round,
                         [&](unsigned slot) { MergeRange(runs, plan, first + slot, slot, sink); });
     for (unsigned slot = 0; slot < round; ++slot) sink.Finish(slot);

@@ -41,6 +41,11 @@ class RunOpener {
   virtual ~RunOpener() = default;
   virtual std::unique_ptr<RecordSource> Open(std::size_t run, std::uint64_t offset,
                                              std::size_t buffer) = 0;
+  // Before each round of ranges on several threads, on the calling thread:
+  // the round reads from `from` (none: the start) up to `to` (none: the
+  // end), so that runs that cannot be read from an offset can hold what the
+  // round reads.
+  virtual void BeginRound(const Bound* /*from*/, const Bound* /*to*/) {}
 };
 
 // A run's records read by RunReader from a source it owns.
