@@ -59,7 +59,7 @@ expect_contents "$vesmarin_deb" /usr/bin/vesmarin /usr/share/man/man1/vesmarin.1
 multiarch=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expect_contents "$sort_deb" /usr/bin/vesmarin-sort /usr/share/man/man1/vesmarin-sort.1.gz \
   /usr/share/bash-completion/completions/vesmarin-sort "$multiarch/vesmarin/vesmarin-collation.so"
-expect_contents "$lib_deb" "$multiarch/libvesmarin.so.1" "$multiarch/libvesmarin.so.1.1.0"
+expect_contents "$lib_deb" "$multiarch/libvesmarin.so.1" "$multiarch/libvesmarin.so.1.2.0"
 expect_contents "$dev_deb" /usr/include/vesmarin/vesmarin.h "$multiarch/libvesmarin.so" \
   "$multiarch/pkgconfig/vesmarin.pc" "$multiarch/cmake/Vesmarin/VesmarinConfig.cmake" \
   "$multiarch/cmake/Vesmarin/VesmarinConfigVersion.cmake" \
@@ -114,7 +114,7 @@ echo "installed ${packages[*]} $version"
 cc -std=c99 -Wall -Werror ordering/c_api/tests/consumer/consumer.c -o "$workdir/consumer" \
   $(pkg-config --cflags --libs vesmarin)
 consumed=$("$workdir/consumer" A10.gif a2.gif | tr '\n' ' ')
-[ "$consumed" = "vesmarin custom key format 1, library 1.1.0 a2.gif A10.gif " ] ||
+[ "$consumed" = "vesmarin custom key format 1, library 1.2.0 a2.gif A10.gif " ] ||
   fail "the consumer of libvesmarin-dev gave $consumed"
 echo "libvesmarin-dev: a consumer built with pkg-config sorts a2.gif A10.gif"
 

@@ -122,7 +122,7 @@ class ShellTest : public QObject {
   }
 
   void applicationIdentity() {
-    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.2.0.0"));
     QVERIFY(!QCoreApplication::organizationName().isEmpty());
     QVERIFY(!QCoreApplication::instance()->property("description").toString().isEmpty());
     QCOMPARE(qobject_cast<TApplication*>(QCoreApplication::instance())->Title(),

@@ -36,7 +36,7 @@ cmake --install "$build" --prefix "$root/usr" >"$work/install.log"
 # targets' file is named after the build type, shown as CONFIG).
 {
   printf '%s\n' usr/include/vesmarin/vesmarin.h "$libdir"/libvesmarin.so "$libdir"/libvesmarin.so.1 \
-    "$libdir"/libvesmarin.so.1.1.0 "$libdir"/pkgconfig/vesmarin.pc "$libdir"/sqlite3/vesmarin.so \
+    "$libdir"/libvesmarin.so.1.2.0 "$libdir"/pkgconfig/vesmarin.pc "$libdir"/sqlite3/vesmarin.so \
     "$libdir"/cmake/Vesmarin/VesmarinConfig.cmake "$libdir"/cmake/Vesmarin/VesmarinConfigVersion.cmake \
     "$libdir"/cmake/Vesmarin/VesmarinTargets.cmake "$libdir"/cmake/Vesmarin/VesmarinTargets-CONFIG.cmake \
     usr/lib/postgresql/MAJOR/lib/vesmarin.so usr/share/postgresql/MAJOR/extension/vesmarin.control \

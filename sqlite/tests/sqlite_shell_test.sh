@@ -96,6 +96,6 @@ fi
 grep -q 'CHECK constraint failed' "$work/err" || fail "no CHECK message: $(cat "$work/err")"
 
 got=$(sql "SELECT vesmarin_version(), vesmarin_collation_version() LIKE 'ICU %, collator %'")
-[ "$got" = "vesmarin 1.1.0, key format 1|1" ] || fail "versions: $got"
+[ "$got" = "vesmarin 1.2.0, key format 1|1" ] || fail "versions: $got"
 [ "$failed" -eq 0 ] && echo "sqlite3 shell: all checks passed"
 exit "$failed"

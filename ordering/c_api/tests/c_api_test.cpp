@@ -293,7 +293,7 @@ TEST(CApiTest, IllFormedUtf8CollatesAsReplacementCharacters) {
 
 TEST(CApiTest, VersionsTellWhatKeysHoldFor) {
   EXPECT_EQ(vesmarin_key_format(), 1);
-  EXPECT_STREQ(vesmarin_version(), "1.1.0");
+  EXPECT_STREQ(vesmarin_version(), "1.2.0");
   EXPECT_STREQ(vesmarin_order_version(Natural().get()), "vesmarin custom key format 1");
   const Order collation = Collation("sv_SE");
   EXPECT_EQ(std::string(vesmarin_order_version(collation.get())).rfind("ICU ", 0), 0u);

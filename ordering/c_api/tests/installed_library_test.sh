@@ -37,7 +37,7 @@ done
 echo "SONAME $soname; symbol versions: ok"
 
 names=(IMG10.jpg img2.JPG A100A.gif A11.gif x9999999999 x10 a01.gif A1.gif)
-expected="vesmarin custom key format 1, library 1.1.0
+expected="vesmarin custom key format 1, library 1.2.0
 a01.gif
 A1.gif
 A11.gif

@@ -142,7 +142,7 @@ VESMARIN_API size_t vesmarin_key_bound(size_t length);
 /* VESMARIN_KEY_FORMAT as the library was built with it. */
 VESMARIN_API int vesmarin_key_format(void);
 
-/* The library's version, "1.1.0". */
+/* The library's version, "1.2.0". */
 VESMARIN_API const char* vesmarin_version(void);
 
 /* The 1.0 names: the same functions as vesmarin_natural_order and
