@@ -6,17 +6,13 @@
 #include <string_view>
 
 #include "cli_errors.h"
+#include "input_failure.h"
 #include "memory_budget.h"
 
 namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
-
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
-                   std::strerror(error));
-}
 
 // Where a chunk may end within `text`: after its last LF (NUL with -z), or
 // after its last CR that is not its last byte (a CR LF may be cut in two
@@ -71,7 +67,7 @@ bool ChunkReader::OpenNext(NameChunk& chunk) {
   if (next_ >= paths_.size()) return false;
   const std::string& path = paths_[next_++];
   file_ = std::make_unique<system::ReadableFile>(path);
-  if (!file_->IsOpen()) Fail(path, errno);
+  if (!file_->IsOpen()) FailInput(InputStep::kOpen, path, errno);
   const std::size_t size = chunk.input.bytes.Size();
   chunk.input.files.push_back({path, size, size, 1});
   return true;
@@ -85,7 +81,7 @@ bool ChunkReader::ReadBlock(Filling& filling) {
   const std::int64_t got = system::ReadSome(file_->Fd(), room, kReadSize);
   if (got < 0) {
     if (errno == EINTR) return false;
-    Fail(piece.name, errno);
+    FailInput(InputStep::kRead, piece.name, errno);
   }
   if (got == 0) {
     file_.reset();

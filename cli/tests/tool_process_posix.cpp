@@ -58,12 +58,14 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   return pid;
 }
 
-int Wait(pid_t pid) {
+// How the process ended: its exit code and the signal that ended it.
+void Wait(pid_t pid, ToolRun& run) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 // Feeds `input` to `in` and collects `out` and `err` until both close;
@@ -118,7 +120,7 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
   CloseFd(err.write);
   ToolRun run;
   Exchange(in.write, input, out.read, err.read, run, keep);
-  run.exitCode = Wait(pid);
+  Wait(pid, run);
   return run;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -44,7 +45,9 @@ sigset_t CaughtSignals() {
   return set;
 }
 
-void Cleanup(int signal) {
+// Ends every registered helper process and removes every registered file;
+// safe in a signal handler.
+void RemoveRegistered() {
   // Another thread may be creating or removing a file: let it finish.
   while (changing.load() != 0) {
   }
@@ -55,6 +58,10 @@ void Cleanup(int signal) {
   for (Entry* entry = registry.load(); entry != nullptr; entry = entry->next) {
     if (entry->live.load() && entry->process.load() == 0) ::unlink(entry->path);
   }
+}
+
+void Cleanup(int signal) {
+  RemoveRegistered();
   // The signal stays blocked until the handler returns, and then ends the
   // process with its default action.
   ::signal(signal, SIG_DFL);
@@ -113,6 +120,21 @@ void PrepareTemporaryFiles() {
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void EndByClosedPipe() {
+  {
+    const SignalBlock block;  // no other signal's handler runs meanwhile
+    RemoveRegistered();
+  }
+  std::fflush(stderr);
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+  ::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // not reached: SIGPIPE's default action ends the process
 }
 
 std::vector<std::string> DefaultTemporaryFolders() {
