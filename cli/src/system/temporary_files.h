@@ -27,7 +27,9 @@ void PrepareTemporaryFiles();
 // (standard output, an -o FIFO, the compress program): on POSIX systems every
 // registered helper process is ended and every registered file removed, then
 // SIGPIPE is raised with its default action (status 141 in a shell). Returns
-// on Windows, which has no SIGPIPE: there the caller reports a write error.
+// where SIGPIPE was ignored when the tool started, as GNU sort then reports a
+// write error, and on Windows, which has no SIGPIPE: the caller reports the
+// write error.
 void EndByClosedPipe();
 
 // The folders for temporary files when -T names none: $TMPDIR when set and

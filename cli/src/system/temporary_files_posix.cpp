@@ -34,6 +34,9 @@ using Entry = TemporaryFile::Entry;
 constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<Entry*> registry{nullptr};
+// SIGPIPE was ignored when the tool started: a closed pipe is then a write
+// error, as it is for GNU sort.
+bool pipeIgnored = false;
 std::atomic<int> changing{0};
 
 static_assert(std::atomic<Entry*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -109,7 +112,7 @@ SignalBlock::~SignalBlock() {
 }
 
 void PrepareTemporaryFiles() {
-  ::signal(SIGPIPE, SIG_IGN);
+  pipeIgnored = ::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
   ::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = Cleanup;
@@ -123,6 +126,7 @@ void PrepareTemporaryFiles() {
 }
 
 void EndByClosedPipe() {
+  if (pipeIgnored) return;
   {
     const SignalBlock block;  // no other signal's handler runs meanwhile
     RemoveRegistered();
