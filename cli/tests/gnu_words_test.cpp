@@ -74,10 +74,19 @@ std::string ManyLines() {
   return text;
 }
 
+// 2 MB of long lines: at -S 1M both tools' runs are larger than a pipe's
+// buffer, so that a compress program that does not read makes the write fail.
+std::string LongLines() {
+  std::string text;
+  for (int k = 0; k < 2000; ++k)
+    text += std::to_string(k * 7919 % 2000) + std::string(1000, 'x') + "\n";
+  return text;
+}
+
 struct GnuCase {
   const char* label;
   std::vector<std::string> arguments;  // "@/" at the start stands for the case's folder
-  std::string input = "";              // standard input; "@many" for ManyLines()
+  std::string input = "";              // standard input; "@many", "@long": ManyLines(), LongLines()
   std::vector<std::pair<std::string, std::string>> files = {};  // made in the folder
   bool sameErr = true;  // false where only the status (a signal) is compared
 };
@@ -122,7 +131,9 @@ TEST_P(GnuWordsTest, MessageStatusAndOutputAreGnuSorts) {
       }
       arguments.push_back(argument);
     }
-    const std::string input = c.input == "@many" ? ManyLines() : c.input;
+    const std::string input = c.input == "@many"   ? ManyLines()
+                              : c.input == "@long" ? LongLines()
+                                                   : c.input;
     ToolRun run = RunTool(program, arguments, input, kEnvironment);
     // The folder's name differs from run to run.
     for (std::string* text : {&run.err, &run.out}) {
@@ -193,8 +204,8 @@ const GnuCase kMessages[] = {
     {"IgnoreCase", {"-f"}, "B\na\nC\n"},
     // A compress program that exits with 0 before reading: SIGPIPE.
     {"CompressProgramExitsAtOnce",
-     {"-S", "16K", "-T", "@/t", "--compress-program=@/zip"},
-     "@many",
+     {"-S", "1M", "-T", "@/t", "--compress-program=@/zip"},
+     "@long",
      {{"t", "@dir"}, {"zip", "@exit0"}},
      false},
 };
