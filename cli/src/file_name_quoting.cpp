@@ -94,13 +94,13 @@ void AppendEscape(std::string& out, std::uint8_t byte) {
 std::string QuotedFileName(std::string_view name, Quoting quoting) {
   const bool utf8 = UserCodeSet() == "UTF-8";
   // The name's parts: a well-formed character of a UTF-8 code set counts as
-  // one harmless part.
+  // one plain part.
   bool quote = quoting == Quoting::kAlways || name.empty();
   bool apostrophe = false;
   bool doubleQuotes = true;
   for (std::size_t at = 0; at < name.size(); ++at) {
     const std::size_t length = utf8 ? Utf8Length(name.substr(at)) : 0;
-    const Kind kind = length > 0 ? Kind::kHarmless : KindOf(name[at], at == 0);
+    const Kind kind = length > 0 ? Kind::kPlain : KindOf(name[at], at == 0);
     if (length > 0) at += length - 1;
     if (kind == Kind::kApostrophe) apostrophe = true;
     if (kind == Kind::kHarmless || kind == Kind::kAwkward || kind == Kind::kControl)

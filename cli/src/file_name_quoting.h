@@ -16,7 +16,8 @@ enum class Quoting {
 
 // `name` for a message: between apostrophes, an apostrophe in it as '\'';
 // between double quotes instead when it holds an apostrophe and otherwise
-// only letters, digits, space and % + , - . / : @ ] _ (and # or ~ first);
+// only letters, digits, space and % + , - . / : @ ] _ (and # or ~ first),
+// and in a UTF-8 code set well-formed characters beyond ASCII;
 // a control byte as $'\n', $'\t' or octal $'\001' outside the apostrophes.
 // A byte of 0x80 or above is a control byte too unless the user's code set is
 // UTF-8 and it is part of a well-formed character.

@@ -88,7 +88,8 @@ struct GnuCase {
   std::vector<std::string> arguments;  // "@/" at the start stands for the case's folder
   std::string input = "";              // standard input; "@many", "@long": ManyLines(), LongLines()
   std::vector<std::pair<std::string, std::string>> files = {};  // made in the folder
-  bool sameErr = true;  // false where only the status (a signal) is compared
+  bool sameErr = true;       // false where only the status (a signal) is compared
+  std::string locale = "C";  // LC_ALL for both
 };
 
 // GNU sort's stderr as vesmarin-sort writes it: its name for GNU's. After
@@ -134,7 +135,7 @@ TEST_P(GnuWordsTest, MessageStatusAndOutputAreGnuSorts) {
     const std::string input = c.input == "@many"   ? ManyLines()
                               : c.input == "@long" ? LongLines()
                                                    : c.input;
-    ToolRun run = RunTool(program, arguments, input, kEnvironment);
+    ToolRun run = RunTool(program, arguments, input, {"LC_ALL=" + c.locale, kEnvironment[1]});
     // The folder's name differs from run to run.
     for (std::string* text : {&run.err, &run.out}) {
       for (std::size_t at = 0; (at = text->find(folder.Path(), at)) != std::string::npos;)
@@ -165,6 +166,14 @@ const GnuCase kMessages[] = {
     {"NameWithControlAtTheEnd", {"@/a\001"}},
     {"NameWithHighByte", {"@/caf\xc3\xa9"}},
     {"NameWithBracesAndTilde", {"@/{x}~"}},
+    // Under a UTF-8 locale a well-formed character stays as it is.
+    {.label = "Utf8Name", .arguments = {"@/caf\xc3\xa9"}, .locale = "C.UTF-8"},
+    {.label = "Utf8NameWithApostrophe", .arguments = {"@/caf\xc3\xa9'"}, .locale = "C.UTF-8"},
+    {.label = "Utf8NameWithSpace", .arguments = {"@/caf\xc3\xa9 x"}, .locale = "C.UTF-8"},
+    {.label = "NotUtf8InUtf8Locale",
+     .arguments = {"@/a\xff"
+                   "b"},
+     .locale = "C.UTF-8"},
     {"FolderAsInput", {"@/sub"}, "", {{"sub", "@dir"}}},
     {"MergeOfMissing", {"-m", "@/missing"}},
     {"CheckOfMissing", {"-c", "@/missing"}},
