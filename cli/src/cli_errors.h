@@ -14,6 +14,14 @@ class UsageError : public Exception {
   using Exception::Exception;
 };
 
+// What getopt itself refuses (an unknown option, a missing argument) and
+// file operands beside --files0-from: the message is followed by a line that
+// points to --help, as GNU sort's are.
+class OptionError : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
 // An input that cannot be read: its name and the system's reason.
 class InputError : public Exception {
  public:
@@ -44,11 +52,15 @@ class TieMemoryError : public Exception {
   using Exception::Exception;
 };
 
-// The reader of standard output has gone away (a closed pipe): the tool ends
-// quietly.
-class OutputClosed : public Exception {
+// The output cannot be written: the system's reason as an errno value, for
+// the message that names the output ("write failed: 'standard output': ...").
+class WriteFailure : public Exception {
  public:
-  using Exception::Exception;
+  explicit WriteFailure(int error) : Exception("write failed"), error_(error) {}
+  int Error() const noexcept { return error_; }
+
+ private:
+  int error_;
 };
 
 // The conversion error as the tool reports it, after its place in the input

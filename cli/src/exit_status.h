@@ -6,8 +6,9 @@
 namespace vesmarin::cli {
 
 enum ExitStatus : int {
-  // Done; also when the reader of the output went away early, and for
-  // --check when the input is in order.
+  // Done; also for --check when the input is in order. A reader of the
+  // output that went away early ends the tool by SIGPIPE instead (on
+  // Windows, kExitFailure).
   kExitSuccess = EXIT_SUCCESS,
   // --check: a name out of order.
   kExitOutOfOrder = 1,

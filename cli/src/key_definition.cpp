@@ -24,12 +24,18 @@ class DefinitionReader {
 
   // A count of fields or characters; a count above what a size holds stands
   // for the largest, as no line is that long.
+  // As GNU sort, blanks and a '+' may come before the digits (-k+1 is -k1).
   std::size_t Count(const char* where) {
+    const std::string_view before = rest_;
+    while (!rest_.empty() &&
+           std::string_view(" \t\n\v\f\r").find(rest_.front()) != std::string_view::npos)
+      rest_.remove_prefix(1);
+    if (!rest_.empty() && rest_.front() == '+') rest_.remove_prefix(1);
     std::size_t digits = 0;
     while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
     if (digits == 0) {
       throw UsageError(std::string("invalid number ") + where + ": invalid count at start of '" +
-                       std::string(rest_) + "'");
+                       std::string(before) + "'");
     }
     std::size_t value = 0;
     for (std::size_t k = 0; k < digits; ++k) {
@@ -115,19 +121,6 @@ KeyDefinition ParseKeyDefinition(std::string_view definition) {
 KeyKind CombineKinds(KeyKind given, KeyKind kind) {
   if (given != KeyKind::kText && given != kind) throw UsageError("options '-hn' are incompatible");
   return kind;
-}
-
-std::vector<KeyDefinition> EffectiveKeys(std::vector<KeyDefinition> definitions, KeyKind numeric) {
-  if (numeric == KeyKind::kText) return definitions;
-  if (definitions.empty()) {
-    KeyDefinition whole;  // the whole line, from field 1
-    whole.wholeLine = true;
-    definitions.push_back(whole);
-  }
-  for (KeyDefinition& definition : definitions) {
-    if (!definition.ownOptions) definition.key.kind = numeric;
-  }
-  return definitions;
 }
 
 char ParseSeparator(std::string_view value) {

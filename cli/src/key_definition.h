@@ -17,17 +17,12 @@ namespace vesmarin::cli {
 struct KeyDefinition {
   LineKey key;              // key.reverse: the key's own r
   bool ownOptions = false;  // any of b, f, r, n, h given: -r, -n, -h then do not apply
-  bool wholeLine = false;   // made by -n or -h without -k
+  bool wholeLine = false;   // made by -b, -n or -h without -k
 };
 
 // `kind` (-n or -h) given where `given` was already: the two cannot go
 // together. Throws UsageError as GNU sort words it.
 KeyKind CombineKinds(KeyKind given, KeyKind kind);
-
-// The keys as the whole command line makes them: a key without options of
-// its own takes -n or -h (`numeric`); without -k, -n or -h make the whole
-// line one numeric key.
-std::vector<KeyDefinition> EffectiveKeys(std::vector<KeyDefinition> definitions, KeyKind numeric);
 
 // Throws UsageError naming `definition` and what is wrong with it.
 KeyDefinition ParseKeyDefinition(std::string_view definition);

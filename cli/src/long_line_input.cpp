@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli_errors.h"
+#include "input_failure.h"
 #include "memory_budget.h"
 #include "name_chunks.h"
 
@@ -12,16 +13,6 @@ namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
-
-[[noreturn]] void NulError(const std::string& name, std::size_t line) {
-  throw InputError(name + ":" + std::to_string(line) +
-                   ": a NUL byte in a name (use -z for NUL-separated names)");
-}
-
-[[noreturn]] void ReadError(const std::string& path, int error) {
-  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
-                   std::strerror(error));
-}
 
 }  // namespace
 
@@ -88,7 +79,7 @@ void ChunkReader::SendLine(std::string_view start, const std::string& name, std:
   if (separator_ == Separator::kLineEnd) {
     if (const void* nul = std::memchr(after.data(), '\0', after.size())) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - after.data());
-      NulError(name, line + LineOf(after, at, separator_));
+      FailNul(name, line + LineOf(after, at, separator_));
     }
   }
 }
@@ -102,7 +93,7 @@ void ChunkReader::ReadRestOfLine(const std::string& name, std::size_t line, bool
     const std::int64_t got = system::ReadSome(file_->Fd(), block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      ReadError(name, errno);
+      FailInput(InputStep::kRead, name, errno);
     }
     if (got == 0) {
       file_.reset();
@@ -115,7 +106,7 @@ void ChunkReader::ReadRestOfLine(const std::string& name, std::size_t line, bool
                                   : std::min(read.find('\n'), read.find('\r'));
       const std::string_view part = read.substr(0, end);
       if (separator_ == Separator::kLineEnd && part.find('\0') != std::string_view::npos) {
-        NulError(name, line);
+        FailNul(name, line);
       }
       longs_->Add(part);
       if (end == std::string_view::npos) continue;

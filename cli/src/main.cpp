@@ -3,8 +3,10 @@
 // the user's locale, letter case ignored, as the window program does.
 //
 // Its exit statuses are in exit_status.h; on an error nothing is written.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -13,8 +15,11 @@
 
 #include "cli_errors.h"
 #include "debug_output.h"
+#include "early_checks.h"
 #include "exit_status.h"
 #include "external/external_sort.h"
+#include "file_name_quoting.h"
+#include "files0_from.h"
 #include "keyed_runs.h"
 #include "memory_budget.h"
 #include "memory_sort.h"
@@ -42,6 +47,20 @@ constexpr const char* kVersion =
 
 void Report(const std::string& message) {
   std::fprintf(stderr, "vesmarin-sort: %s\n", message.c_str());
+}
+
+// A usage error's message; what getopt itself refuses also points to --help,
+// as GNU sort's do.
+void ReportUsage(const UsageError& error) {
+  Report(error.Message());
+  if (dynamic_cast<const OptionError*>(&error) != nullptr) {
+    std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
+  }
+}
+
+// The output as GNU sort's messages name it.
+std::string OutputName(const Options& options) {
+  return options.output ? QuotedFileName(*options.output) : "'standard output'";
 }
 
 // Ends the process once the output is written: the system takes back its
@@ -148,6 +167,7 @@ ExitStatus Run(const Options& options) {
       Report(warning);
     }
   }
+  CheckInputsAndOutput(options);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
     ReadInputs(options.files, job.separator, chunk.input, job.threads);
@@ -197,17 +217,21 @@ ExitStatus Main(std::span<char* const> arguments) {
   try {
     options = ParseOptions(arguments);
   } catch (const UsageError& error) {
-    Report(error.Message());
-    std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
+    ReportUsage(error);
     return kExitFailure;
   }
   try {
+    if (!options.help && !options.version) ResolveInputs(options);
     return Run(options);
-  } catch (const OutputClosed&) {
-    return kExitSuccess;
+  } catch (const WriteFailure& failure) {
+    // Every object of the run is gone: its temporary files are removed. A
+    // reader that went away ends the tool by SIGPIPE, as it ends GNU sort;
+    // on Windows it is a write error.
+    if (failure.Error() == EPIPE) EndByClosedPipe();
+    Report("write failed: " + OutputName(options) + ": " + std::strerror(failure.Error()));
+    return kExitFailure;
   } catch (const UsageError& error) {
-    Report(error.Message());
-    std::fprintf(stderr, "Try 'vesmarin-sort --help' for more information.\n");
+    ReportUsage(error);
     return kExitFailure;
   } catch (const EConvertError& error) {
     Report(error.Message());
@@ -243,8 +267,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-  // A closed pipe shows as EPIPE from write, which ends the tool quietly; the
-  // signals that end it remove its temporary files first.
+  // A closed pipe shows as EPIPE from write, which ends the tool by SIGPIPE
+  // once its temporary files are removed; the signals that end it remove
+  // them first too.
   PrepareTemporaryFiles();
   return Main(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
 }

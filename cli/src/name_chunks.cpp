@@ -6,17 +6,13 @@
 #include <string_view>
 
 #include "cli_errors.h"
+#include "input_failure.h"
 #include "memory_budget.h"
 
 namespace vesmarin::cli {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
-
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
-                   std::strerror(error));
-}
 
 }  // namespace
 
@@ -73,7 +69,7 @@ bool ChunkReader::OpenNext(NameChunk& chunk) {
   if (next_ >= paths_.size()) return false;
   const std::string& path = paths_[next_++];
   file_ = std::make_unique<system::ReadableFile>(path);
-  if (!file_->IsOpen()) Fail(path, errno);
+  if (!file_->IsOpen()) FailInput(InputStep::kOpen, path, errno);
   const std::size_t size = chunk.input.bytes.Size();
   chunk.input.files.push_back({path, size, size, 1});
   return true;
@@ -87,7 +83,7 @@ bool ChunkReader::ReadBlock(Filling& filling) {
   const std::int64_t got = system::ReadSome(file_->Fd(), room, kReadSize);
   if (got < 0) {
     if (errno == EINTR) return false;
-    Fail(piece.name, errno);
+    FailInput(InputStep::kRead, piece.name, errno);
   }
   if (got == 0) {
     file_.reset();
@@ -98,9 +94,7 @@ bool ChunkReader::ReadBlock(Filling& filling) {
     if (const void* nul = std::memchr(room, '\0', size)) {
       bytes.Commit(static_cast<std::size_t>(static_cast<const char*>(nul) - room));
       const std::string_view text = chunk.input.Text().substr(piece.begin);
-      throw InputError(piece.name + ":" +
-                       std::to_string(piece.firstLine - 1 + LineOf(text, text.size(), separator_)) +
-                       ": a NUL byte in a name (use -z for NUL-separated names)");
+      FailNul(piece.name, piece.firstLine - 1 + LineOf(text, text.size(), separator_));
     }
   }
   const std::size_t before = bytes.Size();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_errors.h"
+#include "input_failure.h"
 #include "system/system_io.h"
 #include "vesmarin/internal/crew.h"
 #include "vesmarin/line_ends.h"
@@ -19,11 +20,6 @@ constexpr std::size_t kReadSize = 1 << 20;
 constexpr std::size_t kParallelReadShare = 8 << 20;
 // Below this many bytes one thread reads the names faster than several.
 constexpr std::size_t kParallelSplitSize = 1 << 20;
-
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
-                   std::strerror(error));
-}
 
 // Calls name(begin, end) for every name of `text`.
 // Lines end as everywhere (line_ends.h); a NUL byte never reaches them, as
@@ -82,7 +78,7 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
   });
   std::size_t whole = 0;
   for (unsigned share = 0; share < shares; ++share) {
-    if (errors[share] != 0) Fail(path, errors[share]);
+    if (errors[share] != 0) FailInput(InputStep::kRead, path, errors[share]);
     whole += got[share];
     if (got[share] < size * (share + 1) / shares - size * share / shares) break;
   }
@@ -91,7 +87,7 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
 
 bool AppendInput(const std::string& path, TextBuffer& text, Separator separator, unsigned threads) {
   const system::ReadableFile input(path);
-  if (!input.IsOpen()) Fail(path, errno);
+  if (!input.IsOpen()) FailInput(InputStep::kOpen, path, errno);
   // A regular file's size is known: room for it is made once, and a large
   // one is read in shares from where its offset stands.
   std::size_t expected = kReadSize;
@@ -105,7 +101,8 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
   if (base >= 0 && expected > kParallelReadShare && threads > 1) {
     ahead = ReadShares(input.Fd(), path, start, expected - 1, base, threads);
     // Reading goes on where the shares end, as it would have from the start.
-    if (!system::Seek(input.Fd(), base + static_cast<std::int64_t>(ahead))) Fail(path, errno);
+    if (!system::Seek(input.Fd(), base + static_cast<std::int64_t>(ahead)))
+      FailInput(InputStep::kRead, path, errno);
   }
   for (;;) {
     char* room = text.Room(text.RoomLeft() > 0 ? 1 : kReadSize);
@@ -124,7 +121,7 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
     const std::int64_t got = system::ReadSome(input.Fd(), room, text.RoomLeft());
     if (got < 0) {
       if (errno == EINTR) continue;
-      Fail(path, errno);
+      FailInput(InputStep::kRead, path, errno);
     }
     if (got == 0) return false;
     const auto bytes = static_cast<std::size_t>(got);
@@ -148,8 +145,7 @@ void ReadInputs(const std::vector<std::string>& paths, Separator separator, Inpu
     input.files.push_back({path, begin, input.bytes.Size()});
     if (nul) {
       const std::string_view bytes = input.Text().substr(begin);
-      throw InputError(path + ":" + std::to_string(LineAt(bytes, bytes.size(), separator)) +
-                       ": a NUL byte in a name (use -z for NUL-separated names)");
+      FailNul(path, LineAt(bytes, bytes.size(), separator));
     }
   }
 }

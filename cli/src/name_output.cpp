@@ -195,8 +195,7 @@ void WriteAll(int fd, std::string_view bytes) {
     if (written < 0) {
       const int error = errno;
       if (error == EINTR) continue;
-      if (error == EPIPE) throw OutputClosed("standard output closed");
-      throw OutputError(std::string("write error: ") + std::strerror(error));
+      throw WriteFailure(error);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }

@@ -17,9 +17,9 @@ constexpr std::string_view LineEndBytes(LineEnd lineEnd) noexcept {
   return lineEnd == LineEnd::kCrLf ? "\r\n"sv : lineEnd == LineEnd::kNul ? "\0"sv : "\n"sv;
 }
 
-// Writes all of `bytes` to `fd`. Throws OutputClosed when the reader has gone
-// (EPIPE; SIGPIPE must be ignored) and OutputError with the system's reason on
-// any other failure.
+// Writes all of `bytes` to `fd`. Throws WriteFailure with the system's
+// reason on failure, EPIPE when the reader has gone (SIGPIPE must be
+// ignored).
 void WriteAll(int fd, std::string_view bytes);
 
 // Writes names[order[0]], names[order[1]], ..., each followed by `lineEnd`,

@@ -7,6 +7,7 @@
 #include "cli_errors.h"
 #include "key_definition.h"
 #include "memory_budget.h"
+#include "vesmarin/quoted_value.h"
 
 namespace vesmarin::cli {
 
@@ -21,20 +22,28 @@ void SetCheck(Options& options, Check check) {
   options.check = check;
 }
 
-// A count of at least `least`, digits only; one too large for the limits is
-// as many as can be, which the limits then lower.
+// A count of at least `least`: digits, after blanks and a '+' as GNU sort
+// allows them; one too large for the limits is as many as can be, which the
+// limits then lower. --parallel=0 and --batch-size=1 get GNU sort's words.
 unsigned ParseCount(const char* value, const char* option, unsigned least) {
   const std::string argument = value;
-  if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos) {
-    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'");
+  std::string_view digits = argument;
+  while (!digits.empty() &&
+         std::string_view(" \t\n\v\f\r").find(digits.front()) != std::string_view::npos)
+    digits.remove_prefix(1);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    throw UsageError("invalid " + std::string(option) + " argument " + QuotedValue(argument));
   }
-  const std::size_t start = std::min(argument.find_first_not_of('0'), argument.size());
-  const std::string digits = argument.substr(start);
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
   const unsigned count =
-      digits.size() > 9 ? 999999999u : static_cast<unsigned>(std::stoul("0" + digits));
+      digits.size() > 9 ? 999999999u : static_cast<unsigned>(std::stoul("0" + std::string(digits)));
+  if (count == 0 && least == 1)
+    throw UsageError("number in " + std::string(option).substr(2) + " must be nonzero");
   if (count < least) {
-    throw UsageError("invalid " + std::string(option) + " argument '" + argument + "'\nminimum " +
-                     option + " argument is '" + std::to_string(least) + "'");
+    throw UsageError("invalid " + std::string(option) + " argument " + QuotedValue(argument) +
+                     "\nvesmarin-sort: minimum " + option + " argument is '" +
+                     std::to_string(least) + "'");
   }
   return count;
 }
@@ -96,6 +105,16 @@ constexpr std::array kOptionTable{
                .help = "names end with NUL, not a line end, on input and\n"
                        "output",
                .apply = SetFlag<&Options::zeroTerminated>},
+    OptionSpec{.letter = 'b',
+               .name = "ignore-leading-blanks",
+               .help = "keys without letters of their own skip leading\n"
+                       "blanks, as their b does; without -k the whole\n"
+                       "line, after its leading blanks, is the key",
+               .apply = SetFlag<&Options::ignoreLeadingBlanks>},
+    OptionSpec{.letter = 'f',
+               .name = "ignore-case",
+               .help = "no effect: both orders ignore letter case already",
+               .apply = [](Options&, const char*) {}},
     OptionSpec{.letter = 'n',
                .name = "numeric-sort",
                .help = "compare by the number at the start (of each key\n"
@@ -174,6 +193,14 @@ constexpr std::array kOptionTable{
                .help = "merge FILEs that are each in order already; equal\n"
                        "names come in file order, then line order",
                .apply = SetFlag<&Options::merge>},
+    OptionSpec{.name = "files0-from",
+               .argument = Argument::kRequired,
+               .valueName = "F",
+               .help = "read the input files' names from F (- for standard\n"
+                       "input), each ended by a NUL byte; no FILE may be\n"
+                       "given beside it",
+               .completes = Completes::kFiles,
+               .apply = [](Options& options, const char* value) { options.filesFrom = value; }},
     OptionSpec{.letter = 'S',
                .name = "buffer-size",
                .argument = Argument::kRequired,

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "cli_errors.h"
+#include "global_key_options.h"
 #include "option_table.h"
+#include "vesmarin/quoted_value.h"
 
 namespace vesmarin::cli {
 
@@ -74,6 +76,85 @@ std::vector<const option*> LongMatches(const std::vector<option>& longOptions,
   return matches;
 }
 
+// GNU sort's long options: an abbreviation that names one of them and also
+// one of Vesmarin's own (--p: --parallel, --print-key) is GNU's option, as
+// scripts written for GNU sort mean it.
+constexpr std::string_view kGnuLongOptions[] = {"batch-size",
+                                                "buffer-size",
+                                                "check",
+                                                "compress-program",
+                                                "debug",
+                                                "dictionary-order",
+                                                "field-separator",
+                                                "files0-from",
+                                                "general-numeric-sort",
+                                                "help",
+                                                "human-numeric-sort",
+                                                "ignore-case",
+                                                "ignore-leading-blanks",
+                                                "ignore-nonprinting",
+                                                "key",
+                                                "merge",
+                                                "month-sort",
+                                                "numeric-sort",
+                                                "output",
+                                                "parallel",
+                                                "random-sort",
+                                                "random-source",
+                                                "reverse",
+                                                "sort",
+                                                "stable",
+                                                "temporary-directory",
+                                                "unique",
+                                                "version",
+                                                "version-sort",
+                                                "zero-terminated"};
+
+// The GNU option that the long option getopt_long found ambiguous, at
+// arguments[optind - 1], stands for when it is ambiguous only through
+// Vesmarin's own options; none otherwise.
+const option* GnuMeaning(std::span<char* const> arguments, const std::vector<option>& longOptions) {
+  if (optopt != 0 || optind <= 0 || static_cast<std::size_t>(optind) > arguments.size()) {
+    return nullptr;
+  }
+  const std::string given = arguments[static_cast<std::size_t>(optind - 1)];
+  if (!given.starts_with("--")) return nullptr;
+  const option* gnu = nullptr;
+  std::size_t count = 0;
+  for (const option* match : LongMatches(longOptions, given.substr(0, given.find('=')))) {
+    for (const std::string_view name : kGnuLongOptions) {
+      if (name == match->name) {
+        gnu = match;
+        ++count;
+      }
+    }
+  }
+  return count == 1 ? gnu : nullptr;
+}
+
+// Applies the option `chosen` that arguments[optind - 1] abbreviates, taking
+// its value after '=' or, when it needs one, from the next argument.
+void ApplyChosen(const option& chosen, std::span<char* const> arguments, Options& options) {
+  const std::string given = arguments[static_cast<std::size_t>(optind - 1)];
+  const std::size_t equals = given.find('=');
+  const std::string full = std::string("--") + chosen.name;
+  std::string value;
+  const char* argument = nullptr;
+  if (equals != std::string::npos) {
+    if (chosen.has_arg == no_argument) {
+      throw OptionError("option '" + full + "' doesn't allow an argument");
+    }
+    value = given.substr(equals + 1);
+    argument = value.c_str();
+  } else if (chosen.has_arg == required_argument) {
+    if (static_cast<std::size_t>(optind) >= arguments.size()) {
+      throw OptionError("option '" + full + "' requires an argument");
+    }
+    argument = arguments[static_cast<std::size_t>(optind++)];
+  }
+  GetoptTable::Row(chosen.val)->apply(options, argument);
+}
+
 // The message for what getopt_long refused. A long option's problem lies in
 // the element before optind; a short one's, in optopt.
 [[noreturn]] void Refuse(int result, std::span<char* const> arguments,
@@ -90,24 +171,24 @@ std::vector<const option*> LongMatches(const std::vector<option>& longOptions,
   if (!isLong) {
     const char letter = static_cast<char>(problem);
     if (result == ':') {
-      throw UsageError(std::string("option requires an argument -- '") + letter + "'");
+      throw OptionError(std::string("option requires an argument -- '") + letter + "'");
     }
-    throw UsageError(std::string("invalid option -- '") + letter + "'");
+    throw OptionError(std::string("invalid option -- '") + letter + "'");
   }
   if (matches.size() > 1) {
     std::string message = "option '" + name + "' is ambiguous; possibilities:";
     for (const option* match : matches) message += std::string(" '--") + match->name + "'";
-    throw UsageError(message);
+    throw OptionError(message);
   }
-  if (matches.empty()) throw UsageError("unrecognized option '" + given + "'");
+  if (matches.empty()) throw OptionError("unrecognized option '" + given + "'");
   // One option refused: a value given to an option that takes none, or none
   // given to one that needs it. The return value alone does not tell which,
   // as getopt_long implementations differ there.
   const std::string full = std::string("--") + matches.front()->name;
   if (matches.front()->has_arg == no_argument && given.find('=') != std::string::npos) {
-    throw UsageError("option '" + full + "' doesn't allow an argument");
+    throw OptionError("option '" + full + "' doesn't allow an argument");
   }
-  throw UsageError("option '" + full + "' requires an argument");
+  throw OptionError("option '" + full + "' requires an argument");
 }
 
 }  // namespace
@@ -124,11 +205,23 @@ Options ParseOptions(std::span<char* const> arguments) {
                                    getopt.longOptions.data(), nullptr);
     if (result == -1) break;
     const OptionSpec* spec = GetoptTable::Row(result);
-    if (spec == nullptr) Refuse(result, arguments, getopt.longOptions);
+    if (spec == nullptr) {
+      if (const option* chosen =
+              result == '?' ? GnuMeaning(arguments, getopt.longOptions) : nullptr) {
+        ApplyChosen(*chosen, arguments, options);
+        continue;
+      }
+      Refuse(result, arguments, getopt.longOptions);
+    }
     spec->apply(options, optarg);
   }
   for (int k = optind; k < count; ++k)
     options.files.emplace_back(arguments[static_cast<std::size_t>(k)]);
+  if (options.filesFrom && !options.files.empty()) {
+    throw OptionError("extra operand " +
+                      QuotedValue(options.files.front(), options.files.front().size()) +
+                      "\nfile operands cannot be combined with --files0-from");
+  }
   if (options.crlf && options.zeroTerminated) {
     throw UsageError("options '--crlf' and '--zero-terminated' are incompatible");
   }
@@ -153,13 +246,14 @@ Options ParseOptions(std::span<char* const> arguments) {
         {options.unique, "--unique"},
         {!options.keys.empty(), "--key"},
         {options.numeric == KeyKind::kNumeric, "--numeric-sort"},
-        {options.numeric == KeyKind::kHumanNumeric, "--human-numeric-sort"}};
+        {options.numeric == KeyKind::kHumanNumeric, "--human-numeric-sort"},
+        {options.ignoreLeadingBlanks, "--ignore-leading-blanks"}};
     for (const auto& [given, name] : sortOnly) {
       if (given)
         throw UsageError(std::string("options '--print-key' and '") + name + "' are incompatible");
     }
   }
-  options.keys = EffectiveKeys(std::move(options.keys), options.numeric);
+  InheritGlobalKeyOptions(options);
   return options;
 }
 

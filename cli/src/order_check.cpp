@@ -24,7 +24,8 @@ bool OrderCheck::Continue(const InputText& input, std::span<const std::string_vi
     if (order > 0 || (unique_ && order == 0)) {
       if (diagnose_) {
         const std::string line = "vesmarin-sort: " + PlaceOf(input, next, separator_) +
-                                 ": disorder: " + std::string(next) + "\n";
+                                 ": disorder: " + std::string(next) +
+                                 (separator_ == Separator::kNul ? '\0' : '\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
       }
       return false;

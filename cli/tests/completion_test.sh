@@ -56,6 +56,7 @@ check "names.txt notes.md" -o n
 check "names.txt notes.md" -zo n
 check "names.txt notes.md" --output = n
 check "--output=names.txt --output=notes.md" --output=n
+check "names.txt notes.md" --files0-from = n
 check "names.txt notes.md" -r -- n
 check "" -- --he
 
@@ -70,7 +71,7 @@ while read -r option; do
     printf 'vesmarin-sort %s<TAB> (from --help)\n  got: %s\n' "$option" "${COMPREPLY[*]}"
     failures=$((failures + 1))
   fi
-done < <(grep -oE -- '(^  -[A-Za-z]|--[a-z][a-z-]*)' <<<"$help" | sed 's/^ *//' | sort -u)
+done < <(grep -oE -- '(^  -[A-Za-z]|--[a-z][a-z0-9-]*)' <<<"$help" | sed 's/^ *//' | sort -u)
 
 registered=$(complete -p vesmarin-sort)
 if [[ $registered != "complete -F _vesmarin_sort vesmarin-sort" ]]; then

@@ -183,9 +183,9 @@ const OptionSet kOptionSets[] = {
     {"CompressedReverseUnique", {"--compress-program=" + CompressorName(), "-r", "-u"}},
 };
 
-// The input on standard input and as two files (one of them empty), with
-// -o in the second case: the same bytes, message and exit code as without a
-// budget, and nothing left in the temporary folder.
+// The input on standard input and as two files (one of them empty; --check
+// takes the one file), with -o in the second case: the same bytes, message and exit code as without
+// a budget, and nothing left in the temporary folder.
 void ExpectTheBytesOfTheUnboundedRun(const Shape& shape, const OptionSet& set) {
   const Folder folder;
   const Folder temporary;
@@ -207,9 +207,14 @@ void ExpectTheBytesOfTheUnboundedRun(const Shape& shape, const OptionSet& set) {
                      (set.options.front().starts_with("-c") || set.options.front() == "-C");
   std::vector<std::string> files = set.options;
   files.insert(files.end(), kTiny.begin(), kTiny.end());
-  files.insert(files.end(), {"-T", temporary.Path(), "-T", temporary.Path(), empty, file});
+  files.insert(files.end(), {"-T", temporary.Path(), "-T", temporary.Path()});
   const std::string output = folder.Path() + "/out";
-  if (!check) files.insert(files.end(), {"-o", output});
+  // --check reads one file, as GNU sort's does.
+  if (check) {
+    files.push_back(file);
+  } else {
+    files.insert(files.end(), {empty, file, "-o", output});
+  }
   const ToolRun named = RunTool(kTool, files, "", environment);
   std::string expectedError = whole.err;
   if (const std::size_t at = expectedError.find("-:"); at != std::string::npos) {
@@ -437,8 +442,8 @@ TEST_P(TemporaryFolderTest, IsOneLineAndNothingWritten) {
 #endif
   const ToolRun run = RunTool(kTool, {"-S", "4K", "-T", where, "-o", target}, Ties(2000), {});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(run.err.starts_with("vesmarin-sort: cannot create a temporary file in " + where +
-                                  ": " + c.reason))
+  EXPECT_TRUE(run.err.starts_with("vesmarin-sort: cannot create temporary file in '" + where +
+                                  "': " + c.reason))
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_EQ(run.out, "");
@@ -478,8 +483,12 @@ TEST(TemporaryFolderTest, FullFolderIsOneLine) {
   for (const auto& entry : fs::directory_iterator(mount.Path())) left.push_back(entry.path());
   ::umount(mount.Path().c_str());
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "vesmarin-sort: cannot create a temporary file in " + mount.Path() +
-                         ": No space left on device\n");
+  // GNU sort's words for a temporary file that cannot be written.
+  EXPECT_TRUE(
+      run.err.starts_with("vesmarin-sort: write failed: " + mount.Path() + "/vesmarin-sort-"))
+      << run.err;
+  EXPECT_TRUE(run.err.ends_with(": No space left on device\n")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_EQ(Contents(target), "old\n");
   EXPECT_EQ(left, std::vector<std::string>{});
 #endif

@@ -129,9 +129,7 @@ TEST(InvalidUtf8Test, LocaleOptionNotUtf8IsAUsageError) {
       RunTool(kTool, {"--order=collation", "--locale=\xc3"}, "b\na\n", {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "vesmarin-sort: no collation for locale '\\303'\n"
-            "Try 'vesmarin-sort --help' for more information.\n");
+  EXPECT_EQ(run.err, "vesmarin-sort: no collation for locale '\\303'\n");
 }
 
 // The conversion error names the digit run, whatever bytes stand around it.

@@ -95,7 +95,7 @@ TEST(WriteNamesTest, FailedWriteEndsTheFillingThreads) {
   std::iota(order.begin(), order.end(), 0u);
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_THROW(WriteNames(views, order, LineEnd::kLf, fd, 4), OutputError);
+  EXPECT_THROW(WriteNames(views, order, LineEnd::kLf, fd, 4), WriteFailure);
   ::close(fd);
 #endif
 }

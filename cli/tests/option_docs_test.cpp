@@ -36,7 +36,7 @@ std::set<std::string> TableSpellings() {
 // after the start, a space, a quote or a backquote; "--" on its own is not
 // one.
 std::set<std::string> OptionsIn(const std::string& text) {
-  static const std::regex kOption(R"((?:^|[\s"`])(--?[A-Za-z][A-Za-z-]*))");
+  static const std::regex kOption(R"((?:^|[\s"`])(--?[A-Za-z][A-Za-z0-9-]*))");
   std::set<std::string> found;
   for (std::sregex_iterator match(text.begin(), text.end(), kOption), end; match != end; ++match)
     found.insert((*match)[1]);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,7 @@ struct Case {
   std::vector<Entry> before;  // made in this order
   std::string target;         // relative to the folder, unless absolute
   Stop stop;
-  std::string error;         // for kOpen and kWrite; PATH stands for the target as given
+  std::string error;         // kOpen's message (PATH: the target as given), kWrite's reason
   std::vector<Entry> after;  // all that the folder holds afterwards
   bool asUser = false;       // needs a user whom permissions bind (not root)
 };
@@ -56,14 +57,20 @@ TEST_P(OutputFileTest, LeavesTheFolderAsExpected) {
   for (const Entry& entry : c.before) ASSERT_NO_FATAL_FAILURE(Make(entry));
   const std::string path = c.target.starts_with('/') ? c.target : (folder_ / c.target).string();
   std::string error = c.error;
-  if (error.starts_with("PATH")) error.replace(0, 4, path);
+  if (const std::size_t at = error.find("PATH"); at != std::string::npos)
+    error.replace(at, 4, path);
 
   if (c.stop == Stop::kOpen) {
     EXPECT_TRUE(ThrowsWithMessage<OutputError>([&] { OutputFile output(path); }, error));
   } else {
     OutputFile output(path);
     if (c.stop == Stop::kWrite) {
-      EXPECT_TRUE(ThrowsWithMessage<OutputError>([&] { WriteAll(output.Fd(), kNew); }, error));
+      try {
+        WriteAll(output.Fd(), kNew);
+        ADD_FAILURE() << "the write did not fail";
+      } catch (const WriteFailure& failure) {
+        EXPECT_EQ(std::strerror(failure.Error()), error);
+      }
     } else {
       WriteAll(output.Fd(), kNew);
       if (c.stop == Stop::kCommit) output.Commit();
@@ -132,55 +139,55 @@ const Case kCases[] = {
      Stop::kCommit,
      "",
      {{"null", Kind::kLink, "/dev/null"}}},
-    {"DevFullFailsOnWriting",
-     {},
-     "/dev/full",
-     Stop::kWrite,
-     "write error: No space left on device",
-     {}},
+    {"DevFullFailsOnWriting", {}, "/dev/full", Stop::kWrite, "No space left on device", {}},
     {"LinkToDevFull",
      {{"full", Kind::kLink, "/dev/full"}},
      "full",
      Stop::kWrite,
-     "write error: No space left on device",
+     "No space left on device",
      {{"full", Kind::kLink, "/dev/full"}}},
-    {"MissingFolder", {}, "none/out", Stop::kOpen, "PATH: No such file or directory", {}},
+    {"MissingFolder",
+     {},
+     "none/out",
+     Stop::kOpen,
+     "open failed: PATH: No such file or directory",
+     {}},
     {"DanglingLinkIntoAMissingFolder",
      {{"link", Kind::kLink, "none/out"}},
      "link",
      Stop::kOpen,
-     "PATH: No such file or directory",
+     "open failed: PATH: No such file or directory",
      {{"link", Kind::kLink, "none/out"}}},
     {"PathThroughAFile",
      {{"file", Kind::kFile, "old\n", 0644}},
      "file/out",
      Stop::kOpen,
-     "PATH: Not a directory",
+     "open failed: PATH: Not a directory",
      {{"file", Kind::kFile, "old\n", 0644}}},
     {"Folder",
      {{"sub", Kind::kFolder, "", 0755}},
      "sub",
      Stop::kOpen,
-     "PATH: Is a directory",
+     "open failed: PATH: Is a directory",
      {{"sub", Kind::kFolder, "", 0755}}},
     {"LinkLoop",
      {{"a", Kind::kLink, "b"}, {"b", Kind::kLink, "a"}},
      "a",
      Stop::kOpen,
-     "PATH: Too many levels of symbolic links",
+     "open failed: PATH: Too many levels of symbolic links",
      {{"a", Kind::kLink, "b"}, {"b", Kind::kLink, "a"}}},
     {"FolderNotWritable",
      {{"ro", Kind::kFolder, "", 0555}},
      "ro/out",
      Stop::kOpen,
-     "PATH: Permission denied",
+     "open failed: PATH: Permission denied",
      {{"ro", Kind::kFolder, "", 0555}},
      true},
     {"ReadOnlyFileNotReplaced",
      {{"out", Kind::kFile, "old\n", 0444}},
      "out",
      Stop::kOpen,
-     "PATH: Permission denied",
+     "open failed: PATH: Permission denied",
      {{"out", Kind::kFile, "old\n", 0444}},
      true},
 };
@@ -222,8 +229,8 @@ TEST_F(FolderTest, FailedRenameLeavesNoTemporaryFile) {
   WriteAll(output.Fd(), kNew);
   fs::create_directory(out);
   std::ofstream(out / "inside") << "kept\n";
-  EXPECT_TRUE(
-      ThrowsWithMessage<OutputError>([&] { output.Commit(); }, out.string() + ": Is a directory"));
+  EXPECT_TRUE(ThrowsWithMessage<OutputError>([&] { output.Commit(); },
+                                             "write failed: " + out.string() + ": Is a directory"));
   EXPECT_EQ(Contents(), (std::vector<Entry>{{"out", Kind::kFolder, "", 0755},
                                             {"out/inside", Kind::kFile, "kept\n", 0644}}));
 }

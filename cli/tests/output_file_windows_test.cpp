@@ -41,7 +41,8 @@ struct Case {
   std::vector<Entry> before;  // made in this order
   std::string target;         // relative to the folder, or a device name
   Stop stop;
-  std::string error;         // for kOpen; PATH stands for the target as given
+  std::string error;         // for kOpen; PATH stands for the target as given, which a
+                             // message quotes for its backslashes
   std::vector<Entry> after;  // all that the folder holds afterwards
 };
 
@@ -52,7 +53,8 @@ TEST_P(OutputFileTest, LeavesTheFolderAsExpected) {
   for (const Entry& entry : c.before) ASSERT_NO_FATAL_FAILURE(Make(entry));
   const std::string path = c.target == "NUL" ? c.target : Utf8Of(folder_) + "\\" + c.target;
   std::string error = c.error;
-  if (error.starts_with("PATH")) error.replace(0, 4, path);
+  if (const std::size_t at = error.find("PATH"); at != std::string::npos)
+    error.replace(at, 4, path);
 
   if (c.stop == Stop::kOpen) {
     EXPECT_TRUE(ThrowsWithMessage<OutputError>([&] { OutputFile output(path); }, error));
@@ -92,18 +94,23 @@ const Case kCases[] = {
      {{"out", Kind::kFile, "old\n"}}},
     {"UncommittedNewFileLeavesNothing", {}, "out", Stop::kAbandon, "", {}},
     {"NulDeviceWrittenInPlace", {}, "NUL", Stop::kCommit, "", {}},
-    {"MissingFolder", {}, "none\\out", Stop::kOpen, "PATH: No such file or directory", {}},
+    {"MissingFolder",
+     {},
+     "none\\out",
+     Stop::kOpen,
+     "open failed: 'PATH': No such file or directory",
+     {}},
     {"Folder",
      {{"sub", Kind::kFolder, ""}},
      "sub",
      Stop::kOpen,
-     "PATH: Is a directory",
+     "open failed: 'PATH': Is a directory",
      {{"sub", Kind::kFolder, ""}}},
     {"ReadOnlyFileNotReplaced",
      {{"out", Kind::kFile, "old\n", 0444}},
      "out",
      Stop::kOpen,
-     "PATH: Permission denied",
+     "open failed: 'PATH': Permission denied",
      {{"out", Kind::kFile, "old\n", 0444}}},
 };
 
@@ -118,8 +125,8 @@ TEST_F(FolderTest, FailedRenameLeavesNoTemporaryFile) {
   WriteAll(output.Fd(), kNew);
   fs::create_directory(folder_ / "out");
   std::ofstream(folder_ / "out" / "inside", std::ios::binary) << "kept\n";
-  EXPECT_TRUE(
-      ThrowsWithMessage<OutputError>([&] { output.Commit(); }, out + ": Permission denied"));
+  EXPECT_TRUE(ThrowsWithMessage<OutputError>([&] { output.Commit(); },
+                                             "write failed: '" + out + "': Permission denied"));
   EXPECT_EQ(Contents(), (std::vector<Entry>{{"out", Kind::kFolder, ""},
                                             {"out/inside", Kind::kFile, "kept\n"}}));
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -510,8 +511,8 @@ class Folder {
 };
 
 // A reader that leaves a FIFO early ends the tool as a closed standard output
-// does: quietly, with status 0, the FIFO still a FIFO.
-TEST(OutputWhereItIs, FifoReaderGoneEndsQuietly) {
+// does: by SIGPIPE, as GNU sort, without a message, the FIFO still a FIFO.
+TEST(OutputWhereItIs, FifoReaderGoneEndsBySigpipe) {
   const Folder folder;
   const fs::path fifo = folder.Path() / "fifo";
   const fs::path input = folder.Path() / "in";
@@ -527,7 +528,7 @@ TEST(OutputWhereItIs, FifoReaderGoneEndsQuietly) {
   });
   const ToolRun run = RunTool(kTool, {"-o", fifo.string(), input.string()}, "", {"LC_ALL=C"});
   reader.join();
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.signal, SIGPIPE);
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(got.empty());
   struct stat status {};

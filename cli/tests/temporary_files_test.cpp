@@ -89,13 +89,13 @@ TEST(TemporaryFileTest, AFolderWithoutRoomForOneNamesItselfAndTheReason) {
   TemporaryFile file;
   EXPECT_TRUE(ThrowsWithMessage<TemporaryFileError>(
       [&] { file.CreateIn(missing, "run-", Removal::kBySystem); },
-      "cannot create a temporary file in " + missing + ": No such file or directory"));
+      "cannot create temporary file in '" + missing + "': No such file or directory"));
   EXPECT_FALSE(file.Exists());
   const std::string plain = folder.Path() + "/plain";
   std::ofstream(plain) << "a file, not a folder";
   EXPECT_TRUE(ThrowsWithMessage<TemporaryFileError>(
       [&] { file.CreateIn(plain, "run-", Removal::kBySystem); },
-      "cannot create a temporary file in " + plain + ": Not a directory"));
+      "cannot create temporary file in '" + plain + "': Not a directory"));
 }
 
 // In a child: files made, then the signal sent to the process. The child

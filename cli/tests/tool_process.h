@@ -12,6 +12,7 @@ namespace vesmarin::cli::testing {
 struct ToolRun {
   int exitCode = -1;  // -1 when the tool did not exit normally (a signal, an
                       // exception status on Windows)
+  int signal = 0;     // the signal that ended the tool (POSIX), or 0
   std::string out;
   std::string err;
 };

@@ -50,20 +50,32 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   std::vector<std::string> envp = environment;
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envpPointers = Pointers(envp);
+  // The tool starts with SIGPIPE's default action, as a shell starts it,
+  // not with the SIG_IGN of this process.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPointers.data(),
                                  envpPointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
   return pid;
 }
 
-int Wait(pid_t pid) {
+// How the process ended: its exit code and the signal that ended it.
+void Wait(pid_t pid, ToolRun& run) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 // Feeds `input` to `in` and collects `out` and `err` until both close;
@@ -118,7 +130,7 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
   CloseFd(err.write);
   ToolRun run;
   Exchange(in.write, input, out.read, err.read, run, keep);
-  run.exitCode = Wait(pid);
+  Wait(pid, run);
   return run;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -255,8 +256,9 @@ const ToolCase kErrors[] = {
      .arguments = {"/nonexistent/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt"},
      .out = "",
      .exitCode = 2,
-     .err = "vesmarin-sort: /nonexistent/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt: No such file or "
-            "directory\n"},
+     .err =
+         "vesmarin-sort: cannot read: '/nonexistent/\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt': No such "
+         "file or directory\n"},
     {.label = "DirectoryIsNoFile",
      .arguments = {"@dir"},
      .out = "",
@@ -332,7 +334,7 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--order=collation", "--locale=zz\xc3\xa9"},
      .input = "b\na\n",
      .exitCode = 2,
-     .err = "vesmarin-sort: no collation for locale 'zz\xc3\xa9'\n"s + kTry},
+     .err = "vesmarin-sort: no collation for locale 'zz\xc3\xa9'\n"},
     {.label = "AbbreviatedOptionAndValue",
      .arguments = {"--ord=coll", "--rev"},
      .input = "b\nA\nc\n",
@@ -348,20 +350,20 @@ const ToolCase kCommandLines[] = {
     {.label = "TwoOutputFiles",
      .arguments = {"-o", "a", "--output=b"},
      .exitCode = 2,
-     .err = "vesmarin-sort: multiple output files specified\n"s + kTry},
+     .err = "vesmarin-sort: multiple output files specified\n"},
     // -c and -C, however spelt, ask for two different checks.
     {.label = "CheckAndQuietCheck",
      .arguments = {"-c", "-C"},
      .exitCode = 2,
-     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"},
     {.label = "QuietCheckThenDiagnose",
      .arguments = {"--check=silent", "--check=diagnose-first"},
      .exitCode = 2,
-     .err = "vesmarin-sort: options '-cC' are incompatible\n"s + kTry},
+     .err = "vesmarin-sort: options '-cC' are incompatible\n"},
     {.label = "CheckWithOutput",
      .arguments = {"--check=quiet", "-o", "x"},
      .exitCode = 2,
-     .err = "vesmarin-sort: options '-Co' are incompatible\n"s + kTry},
+     .err = "vesmarin-sort: options '-Co' are incompatible\n"},
     {.label = "SameCheckTwice",
      .arguments = {"-C", "--check=quiet"},
      .input = "b\na\n",
@@ -376,20 +378,20 @@ const ToolCase kCommandLines[] = {
      .arguments = {"--order=collation", "--locale=xx-u-kn-true"},
      .input = "a10\na9\n",
      .exitCode = 2,
-     .err = "vesmarin-sort: no collation for locale 'xx-u-kn-true'\n"s + kTry},
+     .err = "vesmarin-sort: no collation for locale 'xx-u-kn-true'\n"},
     // A region ICU has no data for is not taken for its language alone.
     {.label = "RegionWithoutData",
      .arguments = {"--order=collation", "--locale=sv_SW"},
      .input = "a\n",
      .exitCode = 2,
-     .err = "vesmarin-sort: no collation for locale 'sv_SW'\n"s + kTry},
+     .err = "vesmarin-sort: no collation for locale 'sv_SW'\n"},
     // Control bytes in a locale name are escaped, and a name over 64 bytes is cut there.
     {.label = "LocaleNameQuotedAndShortened",
      .arguments = {"--order=collation", "--locale=x\033" + std::string(100, 'y')},
      .input = "a\n",
      .exitCode = 2,
      .err = "vesmarin-sort: no collation for locale '"s + "x\\033" + std::string(62, 'y') +
-            "...' (102 bytes)\n" + kTry},
+            "...' (102 bytes)\n"},
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, VesmarinSortTest, ::testing::ValuesIn(kCommandLines),
@@ -435,10 +437,10 @@ const ToolCase kOrderOptions[] = {
      .exitCode = 1,
      .err = "vesmarin-sort: -:3: disorder: a9\n"},
     {.label = "CheckDisorderInAFile",
-     .arguments = {"--check", "@1", "@2"},
-     .files = {"a\nb\n", "c\r\nB\n"},
+     .arguments = {"--check", "@1"},
+     .files = {"a\nc\r\nB\n"},
      .exitCode = 1,
-     .err = "names2.txt:2: disorder: B\n"},
+     .err = "names1.txt:3: disorder: B\n"},
     {.label = "CheckQuiet", .arguments = {"-C"}, .input = "b\na\n", .exitCode = 1},
     {.label = "CheckSilent", .arguments = {"--check=silent"}, .input = "b\na\n", .exitCode = 1},
     {.label = "CheckUniqueFindsEqualNames",
@@ -561,8 +563,7 @@ const ToolCase kKeys[] = {
      .exitCode = 2,
      .err = "vesmarin-sort: key '2,2g': option 'g' (general numeric sort) is not supported; "
             "vesmarin-sort compares keys in the natural or the collation order, or as numbers "
-            "(n, h): for it, use GNU sort (sort -k 2,2g)\nTry 'vesmarin-sort --help' for more "
-            "information.\n"},
+            "(n, h): for it, use GNU sort (sort -k 2,2g)\n"},
     {.label = "NumericKey",
      .arguments = {"-t", ",", "-k2,2n"},
      .input = "a,10\nb,9\nc,-1\nd,1.5\ne,x\nf, 1,5\n",
@@ -840,7 +841,10 @@ TEST(VesmarinSortOutputTest, FullDeviceIsAWriteError) {
           "exec '" + kTool + "' --parallel=4 -o /dev/full '" + input + "'"}) {
       const ToolRun run = RunTool("/bin/sh", {"-c", command}, "", {"LC_ALL=C"});
       EXPECT_EQ(run.exitCode, 2) << command;
-      EXPECT_EQ(run.err, "vesmarin-sort: write error: No space left on device\n") << command;
+      // GNU sort's words, the output named as it names it.
+      const std::string name = command.ends_with("/dev/full") ? "'standard output'" : "/dev/full";
+      EXPECT_EQ(run.err, "vesmarin-sort: write failed: " + name + ": No space left on device\n")
+          << command;
     }
   }
 #endif
@@ -863,7 +867,7 @@ TEST(VesmarinSortOutputTest, FileSizeLimitIsAWriteError) {
       "/bin/sh", {"-c", "ulimit -f 0; exec '" + kTool + "' -o '" + kept + "' '" + input + "'"}, "",
       {"LC_ALL=C"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "vesmarin-sort: write error: File too large\n");
+  EXPECT_EQ(run.err, "vesmarin-sort: write failed: " + kept + ": File too large\n");
   EXPECT_EQ(ReadFile(kept), "old\n");
   const auto files = std::filesystem::directory_iterator(PathOf(dir.Path()));
   EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
@@ -919,16 +923,23 @@ TEST(VesmarinSortOutputTest, FailedSortLeavesTheOutputAsItWas) {
   EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 2);
 }
 
-// The reader goes away after a few bytes: the tool stops quietly.
-TEST(VesmarinSortPipeTest, ClosedOutputEndsQuietly) {
+// The reader goes away after a few bytes: the tool ends by SIGPIPE, as GNU
+// sort does, without a message; on Windows, which has no SIGPIPE, it is a
+// write error.
+TEST(VesmarinSortPipeTest, ClosedOutputEndsBySigpipe) {
   const TempDir dir;
   const std::string path = dir.Write(
       "names.txt", vesmarin::testing::JoinLines(vesmarin::testing::GenerateNames(200000, 7)));
   for (const char* order : {"--order=custom", "--order=default"}) {
     const testing::ToolRun run =
         testing::RunToolClosingOutput(kTool, {order, path}, 10, {"LC_ALL=en_US.UTF-8"});
-    EXPECT_EQ(run.exitCode, 0) << order;
+#ifdef _WIN32
+    EXPECT_EQ(run.exitCode, 2) << order;
+    EXPECT_EQ(run.err, "vesmarin-sort: write failed: 'standard output': Broken pipe\n") << order;
+#else
+    EXPECT_EQ(run.signal, SIGPIPE) << order;
     EXPECT_EQ(run.err, "") << order;
+#endif
     EXPECT_EQ(run.out.size(), 10u) << order;
   }
 }

@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "cli_errors.h"
+#include "file_name_quoting.h"
 #include "system/system_io.h"
 
 namespace vesmarin::cli {
 namespace {
 
-[[noreturn]] void FailIn(const std::string& folder, int error) {
-  throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
+// A temporary file that cannot be written or read back, in GNU sort's words:
+// "write failed: FILE: reason", "read failed: FILE: reason".
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+  throw TemporaryFileError(std::string(what) + " failed: " + QuotedFileName(path) + ": " +
                            std::strerror(error));
 }
 
@@ -46,11 +49,14 @@ void RunFileSink::Write(std::string_view bytes) {
       const int error = errno;
       if (error == EINTR) continue;
       if (fd_ != file_.Fd()) {
-        // The compress program has gone: its status tells why.
+        // The compress program has gone: its status tells why. One that
+        // exited with 0 without reading all ends the tool by SIGPIPE, as
+        // GNU sort is ended.
         CloseFd(fd_);
         process_.Finish();
+        if (error == EPIPE) EndByClosedPipe();
       }
-      FailIn(folder_, error);
+      Fail("write", file_.Path(), error);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -62,16 +68,18 @@ void RunFileSink::Close() {
     fd_ = file_.Fd();
     process_.Finish();
   }
-  if (const int error = file_.Close(); error != 0) FailIn(folder_, error);
+  if (const int error = file_.Close(); error != 0) Fail("write", file_.Path(), error);
   fd_ = -1;
 }
 
 RunFileSource::RunFileSource(const TemporaryFile& file, const std::string& folder,
                              const std::string& compress, std::uint64_t offset)
-    : folder_(folder) {
+    : folder_(folder), path_(file.Path()) {
   fd_ = file.OpenForReading();
-  if (fd_ < 0) FailIn(folder_, errno);
-  if (offset > 0 && !system::Seek(fd_, static_cast<std::int64_t>(offset))) FailIn(folder_, errno);
+  if (fd_ < 0) Fail("open", path_, errno);
+  if (offset > 0 && !system::Seek(fd_, static_cast<std::int64_t>(offset))) {
+    Fail("read", path_, errno);
+  }
   if (!compress.empty()) {
     file_ = fd_;
     fd_ = -1;
@@ -89,7 +97,7 @@ std::size_t RunFileSource::Read(char* into, std::size_t size) {
     const std::int64_t got = system::ReadSome(fd_, into, size);
     if (got < 0) {
       if (errno == EINTR) continue;
-      FailIn(folder_, errno);
+      Fail("read", path_, errno);
     }
     if (got == 0 && file_ >= 0) {
       // What the compress program gave is whole only when it exits with 0.

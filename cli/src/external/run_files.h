@@ -39,9 +39,10 @@ class RunFolders {
 };
 
 // A run's bytes into its file, or into the compress program that writes it.
-// Throws TemporaryFileError "cannot create a temporary file in FOLDER:
-// reason" when the file cannot be written (a full disk, a file-size limit),
-// and CompressError when the compress program fails.
+// Throws TemporaryFileError "write failed: FILE: reason" when the file cannot
+// be written (a full disk, a file-size limit), and CompressError when the
+// compress program fails; a compress program that exits with 0 before it has
+// read all ends the tool by SIGPIPE (EndByClosedPipe).
 class RunFileSink : public external::RunSink {
  public:
   RunFileSink(TemporaryFile& file, const std::string& folder, const std::string& compress);
@@ -79,7 +80,8 @@ class RunFileWriter {
 };
 
 // A run's bytes from its file, from byte `offset` on (0 where a compress
-// program reads it). Throws TemporaryFileError, and CompressError when the
+// program reads it). Throws TemporaryFileError ("read failed: FILE: reason"),
+// and CompressError when the
 // compress program fails.
 class RunFileSource : public external::RunSource {
  public:
@@ -94,6 +96,7 @@ class RunFileSource : public external::RunSource {
 
  private:
   std::string folder_;
+  std::string path_;  // the file's, for messages
   CompressProcess process_;
   int fd_ = -1;    // the file, or the pipe from the compress program
   int file_ = -1;  // the file when a compress program reads it

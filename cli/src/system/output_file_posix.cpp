@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cli_errors.h"
+#include "file_name_quoting.h"
 #include "system/file_attributes_posix.h"
 #include "system/output_file.h"
 #include "system/temporary_files.h"
@@ -30,8 +31,14 @@ constexpr const char* kPrefix = ".vesmarin-sort-";
 // Bytes copied by one call when copy_file_range cannot serve.
 constexpr std::size_t kCopyBlock = 1 << 20;
 
+// The messages name the path as GNU sort does: "open failed: PATH: reason"
+// while the file is being opened, "write failed: PATH: reason" after.
+[[noreturn]] void FailOpen(const std::string& path, int error) {
+  throw OutputError("open failed: " + QuotedFileName(path) + ": " + std::strerror(error));
+}
+
 [[noreturn]] void Fail(const std::string& path, int error) {
-  throw OutputError(path + ": " + std::strerror(error));
+  throw OutputError("write failed: " + QuotedFileName(path) + ": " + std::strerror(error));
 }
 
 // Closes a descriptor on every way out unless released.
@@ -79,7 +86,7 @@ std::string FollowLinks(const std::string& path, struct stat& status, bool& exis
   throughProcess = false;
   for (int links = 0;; ++links) {
     if (::lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) Fail(path, errno);
+      if (errno != ENOENT) FailOpen(path, errno);
       exists = false;
       return current;
     }
@@ -89,9 +96,9 @@ std::string FollowLinks(const std::string& path, struct stat& status, bool& exis
       throughProcess = true;
       return current;
     }
-    if (links == kMaxLinks) Fail(path, ELOOP);
+    if (links == kMaxLinks) FailOpen(path, ELOOP);
     const ssize_t size = ::readlink(current.c_str(), text.data(), text.size());
-    if (size < 0) Fail(path, errno);
+    if (size < 0) FailOpen(path, errno);
     const std::string_view link(text.data(), static_cast<std::size_t>(size));
     if (link.starts_with('/')) {
       current = link;
@@ -117,7 +124,7 @@ int CreateUnnamed(const std::string& folder, const std::string& path) {
   TemporaryFile named;
   named.CreateIn(temporaries, kPrefix, Removal::kByTool);  // its error names the folder
   fd = ::dup(named.Fd());
-  if (fd < 0) Fail(path, errno);
+  if (fd < 0) FailOpen(path, errno);
   return fd;
 }
 
@@ -125,12 +132,12 @@ int CreateUnnamed(const std::string& folder, const std::string& path) {
 int ConnectSocket(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) Fail(path, ENAMETOOLONG);
+  if (path.size() >= sizeof address.sun_path) FailOpen(path, ENAMETOOLONG);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.Get() < 0) Fail(path, errno);
+  if (socket.Get() < 0) FailOpen(path, errno);
   if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    Fail(path, errno);
+    FailOpen(path, errno);
   }
   return socket.Release();
 }
@@ -152,7 +159,7 @@ bool RenameRefused(int error) {
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-  if (path.empty()) Fail(path, ENOENT);
+  if (path.empty()) FailOpen(path, ENOENT);
   // What the path opens now: the file that is written in place, or the one
   // whose attributes a replacement must carry.
   do {
@@ -168,10 +175,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     }
     errno = ENXIO;
   }
-  if (targetFd_ < 0 && errno != ENOENT) Fail(path, errno);
+  if (targetFd_ < 0 && errno != ENOENT) FailOpen(path, errno);
 
   struct stat status {};
-  if (targetFd_ >= 0 && ::fstat(targetFd_, &status) != 0) Fail(path, errno);
+  if (targetFd_ >= 0 && ::fstat(targetFd_, &status) != 0) FailOpen(path, errno);
   if (targetFd_ >= 0 && !S_ISREG(status.st_mode)) {
     // A device, FIFO or terminal.
     fd_ = targetFd_;
@@ -186,15 +193,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   target_ = FollowLinks(path, linked, exists, throughProcess);
   const std::string folder = FolderOf(target_);
   if (targetFd_ < 0) {
-    if (exists) Fail(path, ENOENT);  // gone meanwhile, or a /proc link to nothing
+    if (exists) FailOpen(path, ENOENT);  // gone meanwhile, or a /proc link to nothing
     // A new file, made by the rename: 0666 less the umask, as open would
     // make it.
     if (const int error = temporary_.Create(folder, kPrefix, Removal::kByTool); error != 0)
-      Fail(path, error);
+      FailOpen(path, error);
     fd_ = temporary_.Fd();
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) Fail(path, errno);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) FailOpen(path, errno);
     system::StartWriteBack(fd_);
     return;
   }

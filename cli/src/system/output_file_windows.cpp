@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli_errors.h"
+#include "file_name_quoting.h"
 #include "system/output_file.h"
 #include "system/temporary_files.h"
 #include "system/windows_text.h"
@@ -22,8 +23,14 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYST
 // Bytes copied at a time into a file rewritten in place.
 constexpr unsigned kCopyBlock = 1 << 20;
 
+// The messages name the path as GNU sort does: "open failed: PATH: reason"
+// while the file is being opened, "write failed: PATH: reason" after.
+[[noreturn]] void FailOpen(const std::string& path, int error) {
+  throw OutputError("open failed: " + QuotedFileName(path) + ": " + std::strerror(error));
+}
+
 [[noreturn]] void Fail(const std::string& path, int error) {
-  throw OutputError(path + ": " + std::strerror(error));
+  throw OutputError("write failed: " + QuotedFileName(path) + ": " + std::strerror(error));
 }
 
 // Closes a handle on every way out.
@@ -50,7 +57,7 @@ std::wstring FinalPath(HANDLE handle, const std::string& path) {
   for (;;) {
     const DWORD length =
         ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
-    if (length == 0) Fail(path, system::ErrnoOf(::GetLastError()));
+    if (length == 0) FailOpen(path, system::ErrnoOf(::GetLastError()));
     if (length < final.size()) {
       final.resize(length);
       return final;
@@ -78,28 +85,28 @@ DWORD LinkCount(HANDLE handle) {
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-  if (path.empty()) Fail(path, ENOENT);
+  if (path.empty()) FailOpen(path, ENOENT);
   std::wstring target = system::Widen(path);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    Fail(path, EISDIR);
+    FailOpen(path, EISDIR);
   }
   // A file that may not be written in place is not replaced either: one
   // marked read-only, or one that cannot be opened for writing. Opening it
   // also tells what it is.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    Fail(path, EACCES);
+    FailOpen(path, EACCES);
   }
   Handle existing(::CreateFileW(target.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!existing.IsOpen()) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) Fail(path, system::ErrnoOf(error));
+    if (error != ERROR_FILE_NOT_FOUND) FailOpen(path, system::ErrnoOf(error));
   } else if (::GetFileType(existing.Get()) != FILE_TYPE_DISK) {
     // A device (NUL, CON), a pipe or a console: written where it is.
     fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(existing.Get()), _O_WRONLY | _O_BINARY);
-    if (fd_ < 0) Fail(path, errno);
+    if (fd_ < 0) FailOpen(path, errno);
     existing.Release();
     way_ = Way::kWhereItIs;
     return;
@@ -113,7 +120,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (existing.IsOpen()) {
     targetFd_ =
         ::_open_osfhandle(reinterpret_cast<intptr_t>(existing.Get()), _O_WRONLY | _O_BINARY);
-    if (targetFd_ < 0) Fail(path, errno);
+    if (targetFd_ < 0) FailOpen(path, errno);
     existing.Release();
     // A file of several names keeps them all: it is rewritten in place.
     if (LinkCount(reinterpret_cast<HANDLE>(::_get_osfhandle(targetFd_))) > 1) way_ = Way::kInPlace;
@@ -125,7 +132,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     way_ = Way::kInPlace;
     error = temporary_.Create(DefaultTemporaryFolders().front(), kPrefix, Removal::kByTool);
   }
-  if (error != 0) Fail(path, error);
+  if (error != 0) FailOpen(path, error);
   fd_ = temporary_.Fd();
 }
 

@@ -41,6 +41,15 @@ class ReadableFile {
 #endif
 };
 
+// 0 when this process may read `path`, else the reason (an errno value).
+// Nothing is opened: a FIFO is not waited on.
+int ReadAccess(const std::string& path);
+
+// 0 when this process may write `path`, or make it in its folder, else the
+// reason (an errno value; EISDIR for a folder). Nothing is opened, made or
+// changed.
+int WriteAccess(const std::string& path);
+
 // Reads up to `size` bytes from where `fd` stands: the count, 0 at the end,
 // -1 on failure (EINTR included).
 std::int64_t ReadSome(int fd, char* into, std::size_t size);

@@ -57,6 +57,30 @@ ReadableFile::~ReadableFile() {
   if (stream_ != nullptr) std::fclose(static_cast<std::FILE*>(stream_));
 }
 
+int ReadAccess(const std::string& path) {
+  // Only a missing file is told here: a folder is read as one (ReadableFile
+  // says EISDIR), and a device (NUL, CON) shows no attributes.
+  if (::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : 0;
+}
+
+int WriteAccess(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+  }
+  const DWORD error = ::GetLastError();
+  // A device (NUL, CON) has no attributes to show; a new file needs its folder.
+  if (error != ERROR_FILE_NOT_FOUND) return error == ERROR_PATH_NOT_FOUND ? ENOENT : 0;
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return 0;
+  const DWORD folder = ::GetFileAttributesW(Widen(path.substr(0, slash + 1)).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES) return ENOENT;
+  return (folder & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+}
+
 std::int64_t ReadSome(int fd, char* into, std::size_t size) {
   DWORD got = 0;
   const auto want = static_cast<DWORD>(std::min(size, kMaxTransfer));

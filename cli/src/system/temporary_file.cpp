@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli_errors.h"
+#include "file_name_quoting.h"
 #include "system/temporary_files.h"
 
 namespace vesmarin::cli {
@@ -12,7 +13,8 @@ namespace vesmarin::cli {
 void TemporaryFile::CreateIn(const std::string& folder, const std::string& prefix,
                              Removal removal) {
   if (const int error = Create(folder, prefix, removal); error != 0) {
-    throw TemporaryFileError("cannot create a temporary file in " + folder + ": " +
+    throw TemporaryFileError("cannot create temporary file in " +
+                             QuotedFileName(folder, Quoting::kAlways) + ": " +
                              std::strerror(error));
   }
 }

@@ -16,12 +16,21 @@ namespace vesmarin::cli {
 // every registered helper process with SIGTERM, and raises the signal again
 // with its default action, so that the exit status still tells the caller
 // what happened. SIGPIPE is ignored: a closed output shows as EPIPE, which
-// ends the tool quietly through the ordinary path, and that path removes the
-// files too. SIGXFSZ is ignored, so that a write beyond the file-size limit
+// ends the tool through EndByClosedPipe once the ordinary path has removed
+// the files. SIGXFSZ is ignored, so that a write beyond the file-size limit
 // fails with EFBIG ("File too large") instead of ending the process. On
 // Windows a console control handler (Ctrl-C, Ctrl-Break, closing the console)
 // removes the files.
 void PrepareTemporaryFiles();
+
+// Ends the tool as a closed pipe ends GNU sort, once its reader has gone
+// (standard output, an -o FIFO, the compress program): on POSIX systems every
+// registered helper process is ended and every registered file removed, then
+// SIGPIPE is raised with its default action (status 141 in a shell). Returns
+// where SIGPIPE was ignored when the tool started, as GNU sort then reports a
+// write error, and on Windows, which has no SIGPIPE: the caller reports the
+// write error.
+void EndByClosedPipe();
 
 // The folders for temporary files when -T names none: $TMPDIR when set and
 // not empty, else /tmp; on Windows, GetTempPathW's folder.
@@ -54,8 +63,8 @@ class TemporaryFile {
   // no file can be made.
   int Create(const std::string& folder, const std::string& prefix, Removal removal);
 
-  // Create, throwing TemporaryFileError "cannot create a temporary file in
-  // FOLDER: reason" on failure.
+  // Create, throwing TemporaryFileError "cannot create temporary file in
+  // 'FOLDER': reason" on failure.
   void CreateIn(const std::string& folder, const std::string& prefix, Removal removal);
 
   bool Exists() const noexcept { return entry_ != nullptr; }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -33,6 +34,9 @@ using Entry = TemporaryFile::Entry;
 constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<Entry*> registry{nullptr};
+// SIGPIPE was ignored when the tool started: a closed pipe is then a write
+// error, as it is for GNU sort.
+bool pipeIgnored = false;
 std::atomic<int> changing{0};
 
 static_assert(std::atomic<Entry*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -44,7 +48,9 @@ sigset_t CaughtSignals() {
   return set;
 }
 
-void Cleanup(int signal) {
+// Ends every registered helper process and removes every registered file;
+// safe in a signal handler.
+void RemoveRegistered() {
   // Another thread may be creating or removing a file: let it finish.
   while (changing.load() != 0) {
   }
@@ -55,6 +61,10 @@ void Cleanup(int signal) {
   for (Entry* entry = registry.load(); entry != nullptr; entry = entry->next) {
     if (entry->live.load() && entry->process.load() == 0) ::unlink(entry->path);
   }
+}
+
+void Cleanup(int signal) {
+  RemoveRegistered();
   // The signal stays blocked until the handler returns, and then ends the
   // process with its default action.
   ::signal(signal, SIG_DFL);
@@ -102,7 +112,7 @@ SignalBlock::~SignalBlock() {
 }
 
 void PrepareTemporaryFiles() {
-  ::signal(SIGPIPE, SIG_IGN);
+  pipeIgnored = ::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
   ::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = Cleanup;
@@ -113,6 +123,22 @@ void PrepareTemporaryFiles() {
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void EndByClosedPipe() {
+  if (pipeIgnored) return;
+  {
+    const SignalBlock block;  // no other signal's handler runs meanwhile
+    RemoveRegistered();
+  }
+  std::fflush(stderr);
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+  ::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // not reached: SIGPIPE's default action ends the process
 }
 
 std::vector<std::string> DefaultTemporaryFolders() {

@@ -97,6 +97,10 @@ void PrepareTemporaryFiles() {
   ::SetConsoleCtrlHandler(Cleanup, TRUE);
 }
 
+// Windows has no SIGPIPE: the caller reports the closed pipe as a write
+// error.
+void EndByClosedPipe() {}
+
 std::vector<std::string> DefaultTemporaryFolders() {
   std::wstring folder(MAX_PATH + 1, L'\0');
   const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());

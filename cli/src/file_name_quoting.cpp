@@ -1,0 +1,135 @@
+#include "file_name_quoting.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "vesmarin/collation.h"
+
+namespace vesmarin::cli {
+namespace {
+
+// What one byte (or character) asks of the quoting.
+enum class Kind {
+  kPlain,       // needs no quotes
+  kHarmless,    // needs no quotes, but rules out the double quotes
+  kSpecial,     // a shell character: quoted, and double quotes still serve
+  kAwkward,     // a shell character that rules out the double quotes too
+  kApostrophe,  // '
+  kControl,     // escaped as $'...'
+};
+
+Kind KindOf(char c, bool first) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  if (byte < 0x20 || byte >= 0x7f) return Kind::kControl;
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'))
+    return Kind::kPlain;
+  switch (c) {
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case '@':
+    case ']':
+    case '_':
+      return Kind::kPlain;
+    case ' ':
+    case ':':
+      return Kind::kSpecial;
+    case '#':
+    case '~':
+      return first ? Kind::kSpecial : Kind::kHarmless;
+    case '{':
+    case '}':
+      return Kind::kHarmless;
+    case '\'':
+      return Kind::kApostrophe;
+    default:
+      return Kind::kAwkward;
+  }
+}
+
+// The length of the well-formed UTF-8 character at the start of `text` (of
+// two bytes or more), or 0.
+std::size_t Utf8Length(std::string_view text) {
+  const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
+  const std::uint8_t lead = byte(0);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xbf) return 0;
+  }
+  return length;
+}
+
+void AppendEscape(std::string& out, std::uint8_t byte) {
+  static constexpr char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
+  out += '\\';
+  if (byte >= 7 && byte <= 13) {
+    out += kLetters[byte - 7];
+    return;
+  }
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+}  // namespace
+
+std::string QuotedFileName(std::string_view name, Quoting quoting) {
+  const bool utf8 = UserCodeSet() == "UTF-8";
+  // The name's parts: a well-formed character of a UTF-8 code set counts as
+  // one plain part.
+  bool quote = quoting == Quoting::kAlways || name.empty();
+  bool apostrophe = false;
+  bool doubleQuotes = true;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const std::size_t length = utf8 ? Utf8Length(name.substr(at)) : 0;
+    const Kind kind = length > 0 ? Kind::kPlain : KindOf(name[at], at == 0);
+    if (length > 0) at += length - 1;
+    if (kind == Kind::kApostrophe) apostrophe = true;
+    if (kind == Kind::kHarmless || kind == Kind::kAwkward || kind == Kind::kControl)
+      doubleQuotes = false;
+    if (kind != Kind::kPlain && kind != Kind::kHarmless) quote = true;
+  }
+  if (!quote) return std::string(name);
+  if (apostrophe && doubleQuotes) return "\"" + std::string(name) + "\"";
+  std::string out = "'";
+  bool dollar = false;  // within $'...'
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const std::size_t length = utf8 ? Utf8Length(name.substr(at)) : 0;
+    const char c = name[at];
+    if (length == 0 && KindOf(c, at == 0) == Kind::kControl) {
+      if (!dollar) out += "'$'";
+      dollar = true;
+      AppendEscape(out, static_cast<std::uint8_t>(c));
+      continue;
+    }
+    if (c == '\'') {
+      out += "'\\''";  // closes the quotes (either kind), the apostrophe, opens them
+    } else {
+      if (dollar) out += "''";
+      out.append(name.substr(at, length > 0 ? length : 1));
+      if (length > 0) at += length - 1;
+    }
+    dollar = false;
+  }
+  return out + "'";
+}
+
+}  // namespace vesmarin::cli
