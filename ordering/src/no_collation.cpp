@@ -10,14 +10,6 @@
 
 namespace vesmarin {
 
-std::string UserCollationLocale() {
-  return "";
-}
-
-std::string UserCodeSet() {
-  return "UTF-8";
-}
-
 bool HasCollation(const std::string&) {
   return false;
 }

@@ -135,16 +135,6 @@ class WindowsCollation final : public Collation {
 
 }  // namespace
 
-// The user's default locale, which "" stands for in MakeCollation.
-std::string UserCollationLocale() {
-  return {};
-}
-
-// Names are read as UTF-8 whatever the system's code pages.
-std::string UserCodeSet() {
-  return "UTF-8";
-}
-
 bool HasCollation(const std::string& locale) {
   if (!detail::IsPlainLocaleName(locale)) return false;
   if (detail::AsksForRoot(locale)) return true;
