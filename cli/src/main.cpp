@@ -16,6 +16,7 @@
 #include "external/external_sort.h"
 #include "keyed_runs.h"
 #include "memory_budget.h"
+#include "memory_plan.h"
 #include "memory_sort.h"
 #include "name_chunks.h"
 #include "name_input.h"
@@ -192,7 +193,7 @@ ExitStatus Main(std::span<char* const> arguments) {
     Report(error.Message());
     return kExitFailure;
   } catch (const std::bad_alloc&) {
-    Report("out of memory");
+    Report(OutOfMemoryMessage());
     return kExitFailure;
   }
 }

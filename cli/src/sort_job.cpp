@@ -7,6 +7,7 @@
 #include "cli_errors.h"
 #include "key_definition.h"
 #include "keyed_runs.h"
+#include "memory_plan.h"
 #include "vesmarin/cores.h"
 #include "vesmarin/sort_key.h"
 
@@ -34,10 +35,12 @@ SortJob::SortJob(const Options& options) {
                                 : KeyedSortCost(options.keys.size(), collated);
   };
   cost = costOf(options.order == Order::kCollation);
-  budget =
-      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files, costOf(true));
   const unsigned available = AvailableCores();
-  threads = ThreadsWithin(std::min(available, options.parallel.value_or(available)), budget);
+  const MemoryPlan plan = PlanMemory(options.bufferSize, options.files, costOf(true),
+                                     std::min(available, options.parallel.value_or(available)),
+                                     options.order == Order::kCollation);
+  budget = plan.budget;
+  threads = plan.threads;
   separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   lineEnd = options.zeroTerminated ? LineEnd::kNul : options.crlf ? LineEnd::kCrLf : LineEnd::kLf;
   collation = CollationOf(options);
