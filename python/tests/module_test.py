@@ -382,5 +382,47 @@ except MemoryError:
         self.assertEqual(done.returncode, 0, done.stderr)
 
 
+class Interrupted(unittest.TestCase):
+    # In a process of its own, SIGINT sent while a large sort runs: Python's
+    # handler runs during the sort, its KeyboardInterrupt comes out of
+    # sorted(), and the module sorts again afterwards; a handler that does
+    # not raise leaves the sort to finish.
+    SCRIPT = """
+import os, signal, sys, threading, time, vesmarin
+order, raising = sys.argv[1], sys.argv[2] == "raise"
+names = ["IMG_%d.jpg" % ((k * 7919) % 1_000_000) for k in range(1_000_000)]
+caught = []
+if not raising:
+    signal.signal(signal.SIGINT, lambda number, frame: caught.append(number))
+threading.Timer(0.02, os.kill, (os.getpid(), signal.SIGINT)).start()
+try:
+    result = vesmarin.sorted(names, order)
+    keys = vesmarin.keys(result, order)
+    print("finished", len(result) == len(names) and all(map(bytes.__le__, keys, keys[1:])),
+          caught == [signal.SIGINT])
+except KeyboardInterrupt as error:
+    print("KeyboardInterrupt", type(error).__name__)
+print("again", vesmarin.sorted(["a10", "a2", "A1"], order))
+"""
+
+    def test_sigint_during_a_sort(self):
+        cases = [
+            ("natural", "raise", "KeyboardInterrupt KeyboardInterrupt"),
+            ("collation", "raise", "KeyboardInterrupt KeyboardInterrupt"),
+            ("natural", "record", "finished True True"),
+        ]
+        for order, handler, expected in cases:
+            with self.subTest(order=order, handler=handler):
+                done = subprocess.run([sys.executable, "-c", self.SCRIPT, order, handler],
+                                      capture_output=True, text=True, check=False,
+                                      env=dict(os.environ, LC_ALL="C.UTF-8"))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = done.stdout.splitlines()
+                self.assertEqual(lines[0], expected, done.stderr)
+                again = ("again ['A1', 'a2', 'a10']" if order == "natural"
+                         else "again ['A1', 'a10', 'a2']")
+                self.assertEqual(lines[1], again, done.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()
