@@ -56,11 +56,14 @@ def main():
             try:
                 vesmarin.sorted(names, order, any_length=True)
                 latencies.append(None)  # ended before the signal
+                sender.join()  # which then comes here
             except KeyboardInterrupt:
+                if latencies and latencies[-1] is None:
+                    continue
                 latencies.append(time.monotonic() - sent[0])
-            sender.join()
+                sender.join()
         shown = " ".join("-" if t is None else f"{t:.3f}" for t in latencies)
-        worst = max(t for t in latencies if t is not None)
+        worst = max((t for t in latencies if t is not None), default=0)
         print(f"| {order} | {full:.2f} s | {shown} | {worst:.3f} s | "
               f"{after_full:.0f} MB, {resident_mb():.0f} MB |")
     return 0

@@ -62,7 +62,9 @@ class ParallelKeySort {
       Key* below = first;
       Key* next = first;
       Key* above = last;
-      while (next < above) {
+      for (std::size_t step = 0; next < above; ++step) {
+        // A pass over many keys takes long: the flag is looked at within it.
+        stop_.At(step);
         const int order = compare_(*next, pivot);
         if (order < 0) {
           std::swap(*below++, *next++);
