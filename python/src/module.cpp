@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -138,6 +139,11 @@ py::list PositionKeys(const py::handle& names, std::uint32_t part, std::uint64_t
                 });
 }
 
+// The pass that turns the groups round looks at the flag at each comparison.
+void StopIfSet(const std::atomic<bool>& stop) {
+  if (stop.load(std::memory_order_relaxed)) throw EStopped("The sort was stopped");
+}
+
 // The sort runs with the GIL released, on every core, and ends early with
 // the handler's exception (KeyboardInterrupt) when a signal comes.
 py::list Sorted(const py::handle& names, const std::string& order, bool reverse, bool stable,
@@ -153,10 +159,10 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
     RunInterruptibly([&](const std::atomic<bool>& stop) {
       positions = CollationSortOrder(views, *collation, {0, stable, choice.numbers, &stop});
       if (reverse && stable) {
-        positions =
-            ReverseGroups(views, positions, [&collation](std::string_view a, std::string_view b) {
-              return collation->Compare(a, b);
-            });
+        positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
+          StopIfSet(stop);
+          return collation->Compare(a, b);
+        });
       }
     });
   } else {
@@ -164,10 +170,10 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
       RunInterruptibly([&](const std::atomic<bool>& stop) {
         positions = NaturalSortOrder(views, {0, stable, choice.numbers, &stop});
         if (reverse && stable) {
-          positions =
-              ReverseGroups(views, positions, [&choice](std::string_view a, std::string_view b) {
-                return CompareNames(a, b, choice.numbers);
-              });
+          positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
+            StopIfSet(stop);
+            return CompareNames(a, b, choice.numbers);
+          });
         }
       });
     } catch (const ENameConvertError& error) {
