@@ -384,32 +384,38 @@ except MemoryError:
 
 class Interrupted(unittest.TestCase):
     # In a process of its own, SIGINT sent while a large sort runs: Python's
-    # handler runs during the sort, its KeyboardInterrupt comes out of
-    # sorted(), and the module sorts again afterwards; a handler that does
-    # not raise leaves the sort to finish.
+    # handler runs during the sort, while the sort's threads are at work (the
+    # process has two threads more than before it), its KeyboardInterrupt
+    # comes out of sorted(), and the module sorts again afterwards; a handler
+    # that does not raise leaves the sort to finish.
     SCRIPT = """
-import os, signal, sys, threading, time, vesmarin
+import os, signal, sys, threading, vesmarin
 order, raising = sys.argv[1], sys.argv[2] == "raise"
 names = ["IMG_%d.jpg" % ((k * 7919) % 1_000_000) for k in range(1_000_000)]
-caught = []
-if not raising:
-    signal.signal(signal.SIGINT, lambda number, frame: caught.append(number))
+threads_before = len(os.listdir("/proc/self/task"))
+seen = []
+def handler(number, frame):
+    seen.append(len(os.listdir("/proc/self/task")) >= threads_before + 2)
+    if raising:
+        raise KeyboardInterrupt
+signal.signal(signal.SIGINT, handler)
 threading.Timer(0.02, os.kill, (os.getpid(), signal.SIGINT)).start()
 try:
     result = vesmarin.sorted(names, order)
     keys = vesmarin.keys(result, order)
     print("finished", len(result) == len(names) and all(map(bytes.__le__, keys, keys[1:])),
-          caught == [signal.SIGINT])
+          "during the sort" if seen == [True] else seen)
 except KeyboardInterrupt as error:
-    print("KeyboardInterrupt", type(error).__name__)
+    print(type(error).__name__, "during the sort" if seen == [True] else seen)
 print("again", vesmarin.sorted(["a10", "a2", "A1"], order))
 """
 
+    @unittest.skipUnless(os.path.isdir("/proc/self/task"), "threads are counted in /proc")
     def test_sigint_during_a_sort(self):
         cases = [
-            ("natural", "raise", "KeyboardInterrupt KeyboardInterrupt"),
-            ("collation", "raise", "KeyboardInterrupt KeyboardInterrupt"),
-            ("natural", "record", "finished True True"),
+            ("natural", "raise", "KeyboardInterrupt during the sort"),
+            ("collation", "raise", "KeyboardInterrupt during the sort"),
+            ("natural", "record", "finished True during the sort"),
         ]
         for order, handler, expected in cases:
             with self.subTest(order=order, handler=handler):
@@ -422,7 +428,6 @@ print("again", vesmarin.sorted(["a10", "a2", "A1"], order))
                 again = ("again ['A1', 'a2', 'a10']" if order == "natural"
                          else "again ['A1', 'a10', 'a2']")
                 self.assertEqual(lines[1], again, done.stderr)
-
 
 if __name__ == "__main__":
     unittest.main()
