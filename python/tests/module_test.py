@@ -384,22 +384,23 @@ except MemoryError:
 
 class Interrupted(unittest.TestCase):
     # In a process of its own, SIGINT sent while a large sort runs: Python's
-    # handler runs during the sort, while the sort's threads are at work (the
-    # process has two threads more than before it), its KeyboardInterrupt
+    # handler runs during the sort, while the sort's own thread is at work (the
+    # process has a thread more than before it; the signal comes from another
+    # process), its KeyboardInterrupt
     # comes out of sorted(), and the module sorts again afterwards; a handler
     # that does not raise leaves the sort to finish.
     SCRIPT = """
-import os, signal, sys, threading, vesmarin
+import os, signal, subprocess, sys, vesmarin
 order, raising = sys.argv[1], sys.argv[2] == "raise"
-names = ["IMG_%d.jpg" % ((k * 7919) % 1_000_000) for k in range(1_000_000)]
+names = ["IMG_%d.jpg" % ((k * 7919) % 2_000_000) for k in range(2_000_000)]
 threads_before = len(os.listdir("/proc/self/task"))
 seen = []
 def handler(number, frame):
-    seen.append(len(os.listdir("/proc/self/task")) >= threads_before + 2)
+    seen.append(len(os.listdir("/proc/self/task")) > threads_before)
     if raising:
         raise KeyboardInterrupt
 signal.signal(signal.SIGINT, handler)
-threading.Timer(0.02, os.kill, (os.getpid(), signal.SIGINT)).start()
+subprocess.Popen(["sh", "-c", "sleep 0.05; kill -INT %d" % os.getpid()])
 try:
     result = vesmarin.sorted(names, order)
     keys = vesmarin.keys(result, order)
