@@ -22,6 +22,7 @@
 #include "files0_from.h"
 #include "keyed_runs.h"
 #include "memory_budget.h"
+#include "memory_plan.h"
 #include "memory_sort.h"
 #include "name_chunks.h"
 #include "name_input.h"
@@ -240,7 +241,7 @@ ExitStatus Main(std::span<char* const> arguments) {
     Report(error.Message());
     return kExitFailure;
   } catch (const std::bad_alloc&) {
-    Report("out of memory");
+    Report(OutOfMemoryMessage());
     return kExitFailure;
   }
 }

@@ -4,7 +4,6 @@
 #include <windows.h>
 #else
 #include <dirent.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -30,10 +29,6 @@ constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 // the collation order, its collation key of about three times its bytes.
 constexpr std::uint64_t kBytesPerName = 96;
 constexpr std::uint64_t kCollationKeyFactor = 3;
-// The address space a thread takes: its stack and a share of what it mallocs.
-constexpr std::uint64_t kThreadSpace = 16 << 20;
-// What the process holds beside the budget: its code, libraries and buffers.
-constexpr std::uint64_t kFixedSpace = 48 << 20;
 
 std::uint64_t Saturating(std::uint64_t a, std::uint64_t b) {
   return a > kUnlimited - b ? kUnlimited : a + b;
@@ -180,45 +175,29 @@ std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& f
   return bytes;
 }
 
-std::uint64_t DefaultBufferSize(const std::vector<std::string>& files, const SortCost& cost) {
-  std::uint64_t budget = AvailableMemory() / 2;
-  const std::uint64_t left = LimitLeft();
-  if (left != kUnlimited)
-    budget = std::min(budget, left > kFixedSpace ? (left - kFixedSpace) / 2 : 0);
+std::uint64_t HalfOfAvailable() {
+  std::uint64_t half = AvailableMemory() / 2;
 #ifndef _WIN32
   const std::uint64_t rss = Limit(RLIMIT_RSS);
-  if (rss != kUnlimited) budget = std::min(budget, rss / 2);
+  if (rss != kUnlimited) half = std::min(half, rss / 2);
 #endif
-  // Regular files need no more than sorting them whole in memory takes; a
-  // name takes at least two bytes with its line end.
-  if (const std::optional<std::uint64_t> bytes = RegularInputBytes(files)) {
-    budget = std::min(budget, Saturating(InMemoryNeed(*bytes, *bytes / 2, cost), 1 << 20));
-  }
-  return std::max(budget, kMinimumBudget);
+  return half;
+}
+
+std::uint64_t AddressSpaceLeft() {
+  return LimitLeft();
+}
+
+std::uint64_t AddressSpaceLimit() {
+#ifdef _WIN32
+  return kUnlimited;
+#else
+  return std::min(Limit(RLIMIT_AS), Limit(RLIMIT_DATA));
+#endif
 }
 
 std::uint64_t MemoryAllowance() {
   return std::min(AvailableMemory(), LimitLeft());
-}
-
-unsigned ThreadsWithin(unsigned wanted, std::uint64_t budget) {
-  wanted = std::max(wanted, 1u);
-  const std::uint64_t left = LimitLeft();
-  const bool tight = left != kUnlimited;
-  if (tight) {
-    const std::uint64_t room =
-        left > Saturating(budget, kFixedSpace) ? left - budget - kFixedSpace : 0;
-    wanted = static_cast<unsigned>(std::clamp<std::uint64_t>(room / kThreadSpace, 1, wanted));
-  }
-#ifndef _WIN32
-  // Each arena reserves 64 MiB of address space and keeps what it frees: a
-  // few serve the threads, one where the address space is limited.
-  ::mallopt(M_ARENA_MAX, tight ? 1 : static_cast<int>(std::min(wanted, 8u)));
-  // Large blocks are mapped and given back when freed: a fixed threshold
-  // keeps malloc from raising it and keeping freed chunks and keys.
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-  return wanted;
 }
 
 unsigned DescriptorsLeft() {

@@ -29,12 +29,6 @@ struct SortCost {
 // it (its view, key and place in the order).
 SortCost NameSortCost(bool collation);
 
-// The budget without -S: half the memory available now, within half of what
-// RLIMIT_AS, RLIMIT_DATA and RLIMIT_RSS leave the process, and no larger than
-// sorting `files` in memory at `cost` needs when every one is a regular file.
-std::uint64_t DefaultBufferSize(const std::vector<std::string>& files,
-                                const SortCost& cost = NameSortCost(true));
-
 // The bytes left to read in `files` when every one is a regular file (none:
 // standard input); nothing when one is not.
 std::optional<std::uint64_t> RegularInputBytes(const std::vector<std::string>& files);
@@ -49,11 +43,16 @@ std::uint64_t InMemoryNeed(std::uint64_t bytes, std::uint64_t names, bool collat
 // within what RLIMIT_AS and RLIMIT_DATA leave beyond the present use.
 std::uint64_t MemoryAllowance();
 
-// The threads to start, `wanted` at most: fewer where the address-space
-// limit leaves too little room for their stacks beside `budget`. Also caps
-// malloc's per-thread arenas, each of which reserves address space of its
-// own.
-unsigned ThreadsWithin(unsigned wanted, std::uint64_t budget);
+// What RLIMIT_AS and RLIMIT_DATA leave the process beyond its present use;
+// the largest value where neither is set.
+std::uint64_t AddressSpaceLeft();
+
+// The smaller of RLIMIT_AS and RLIMIT_DATA; the largest value where neither
+// is set.
+std::uint64_t AddressSpaceLimit();
+
+// Half the memory available now, within half of RLIMIT_RSS where it is set.
+std::uint64_t HalfOfAvailable();
 
 // The descriptors the process may still open (RLIMIT_NOFILE less those
 // open), or a large number where there is no such limit.

@@ -8,6 +8,7 @@
 #include "collation_module/module_collation.h"
 #include "key_definition.h"
 #include "keyed_runs.h"
+#include "memory_plan.h"
 #include "number_format.h"
 #include "vesmarin/cores.h"
 #include "vesmarin/sort_key.h"
@@ -37,10 +38,12 @@ SortJob::SortJob(const Options& options) {
                                 : KeyedSortCost(options.keys.size(), collated);
   };
   cost = costOf(options.order == Order::kCollation);
-  budget =
-      options.bufferSize ? *options.bufferSize : DefaultBufferSize(options.files, costOf(true));
   const unsigned available = AvailableCores();
-  threads = ThreadsWithin(std::min(available, options.parallel.value_or(available)), budget);
+  const MemoryPlan plan = PlanMemory(options.bufferSize, options.files, costOf(true),
+                                     std::min(available, options.parallel.value_or(available)),
+                                     options.order == Order::kCollation);
+  budget = plan.budget;
+  threads = plan.threads;
   separator = options.zeroTerminated ? Separator::kNul : Separator::kLineEnd;
   lineEnd = options.zeroTerminated ? LineEnd::kNul : options.crlf ? LineEnd::kCrLf : LineEnd::kLf;
   collation = CollationOf(options);

@@ -26,7 +26,7 @@ std::uint8_t* KeyArena::Reserve(std::size_t size) {
 
 bool MakeCollationKeys(const Collation& collation, std::span<const std::string_view> names,
                        std::size_t begin, std::size_t end, KeyArena& arena,
-                       std::span<CollationKey> keys) {
+                       std::span<CollationKey> keys, const StopCheck& stop) {
   if (arena.Free() == 0) {
     // Keys take about two bytes a byte of the name, and some more.
     std::size_t bytes = 0;
@@ -43,6 +43,7 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
   std::vector<Recent> recent(kRecent);
   const std::hash<std::string_view> hash;
   for (std::size_t k = begin; k < end; ++k) {
+    stop.At(k - begin);
     const std::string_view name = names[k];
     Recent& seen = recent[hash(name) % kRecent];
     if (seen.key != 0 && seen.name == name) {
@@ -73,7 +74,8 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
 std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      std::span<const std::string_view> names,
                                                      unsigned threads,
-                                                     std::vector<KeyArena>& arenas) {
+                                                     std::vector<KeyArena>& arenas,
+                                                     const StopCheck& stop) {
   const std::size_t n = names.size();
   auto buffer = internal::MakeLargeArray<CollationKey>(n);
   arenas = std::vector<KeyArena>(threads);
@@ -86,7 +88,7 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
     const auto [begin, end] = slice(which);
     try {
       const std::unique_ptr<Collation> own = collation.Clone();
-      if (!MakeCollationKeys(*own, names, begin, end, arenas[which], {buffer.get(), n})) {
+      if (!MakeCollationKeys(*own, names, begin, end, arenas[which], {buffer.get(), n}, stop)) {
         made[which] = kNoKey;
       }
     } catch (const std::bad_alloc&) {
@@ -99,9 +101,10 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
   for (unsigned which = 0; which < threads; ++which) {
     if (made[which] != kNoMemory) continue;
     const auto [begin, end] = slice(which);
-    made[which] = MakeCollationKeys(collation, names, begin, end, arenas[which], {buffer.get(), n})
-                      ? kMade
-                      : kNoKey;
+    made[which] =
+        MakeCollationKeys(collation, names, begin, end, arenas[which], {buffer.get(), n}, stop)
+            ? kMade
+            : kNoKey;
   }
   if (std::find(made.begin(), made.end(), kNoKey) != made.end()) buffer.reset();
   return buffer;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stop_check.h"
+
 namespace vesmarin {
 class Collation;
 }
@@ -57,17 +59,19 @@ class KeyArena {
 
 // Makes the keys of names [begin, end) into keys[begin, end) with
 // `collation`, which this thread alone uses. False when a key cannot be made.
+// Throws EStopped once `stop` says so.
 bool MakeCollationKeys(const Collation& collation, std::span<const std::string_view> names,
                        std::size_t begin, std::size_t end, KeyArena& arena,
-                       std::span<CollationKey> keys);
+                       std::span<CollationKey> keys, const StopCheck& stop = StopCheck());
 
 // The keys of all `names` on up to `threads` threads, each with a clone of
 // `collation` and an arena of its own in `arenas`; none when a key cannot be
-// made. The share of a thread that runs out of memory is made afterwards on
-// the calling thread, which throws std::bad_alloc if it runs out too.
+// made. Throws EStopped once `stop` says so. The share of a thread that runs out of memory is made
+// afterwards on the calling thread, which throws std::bad_alloc if it runs out too.
 std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      std::span<const std::string_view> names,
                                                      unsigned threads,
-                                                     std::vector<KeyArena>& arenas);
+                                                     std::vector<KeyArena>& arenas,
+                                                     const StopCheck& stop = StopCheck());
 
 }  // namespace vesmarin::detail

@@ -48,7 +48,8 @@ struct Part {
 
 class Sorter {
  public:
-  Sorter(Arrays arrays, TaskPool* pool) : arrays_(arrays), pool_(pool) {}
+  Sorter(Arrays arrays, TaskPool* pool, const StopCheck& stop)
+      : arrays_(arrays), pool_(pool), stop_(stop) {}
 
   // One pass over `part`, which then holds the left part; returns the right.
   Part Step(Part& part) const {
@@ -91,6 +92,7 @@ class Sorter {
           SortShort(arrays_, part.left, part.right);
           break;
         }
+        stop_();
         Part other = Step(part);
         // The smaller part goes first (or to another thread), the larger one
         // waits: at most log2 n parts wait here.
@@ -120,12 +122,13 @@ class Sorter {
  private:
   Arrays arrays_;
   TaskPool* pool_;
+  StopCheck stop_;
 };
 
 }  // namespace
 
-void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order,
-                   unsigned threads) {
+void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order, unsigned threads,
+                   const StopCheck& stop) {
   if (ranks.size() != order.size()) {
     throw std::invalid_argument("ExactRankSort: ranks and order differ in length");
   }
@@ -135,18 +138,19 @@ void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> orde
   const int count = static_cast<int>(ranks.size());
   if (count < 2) return;
   const Arrays arrays{ranks.data(), order.data()};
-  const Sorter here(arrays, nullptr);
+  const Sorter here(arrays, nullptr, stop);
   Part part{0, count - 1, kRankBadPasses, nullptr};
   if (threads > 1) {
     // Passes that leave one large part run here, with no thread started
     // (nothing could share the work); the threads start at the first pass
     // that leaves two parts large enough to share.
     while (part.Size() >= kRankThreadsMin) {
+      stop();
       Part other = here.Step(part);
       if (part.Size() > other.Size()) std::swap(part, other);
       if (part.Size() >= kRankParallelMin) {
         TaskPool pool(threads);
-        const Sorter shared(arrays, &pool);
+        const Sorter shared(arrays, &pool, stop);
         shared.Hand(std::move(part));
         shared.Hand(std::move(other));
         pool.Run();

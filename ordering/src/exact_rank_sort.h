@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "stop_check.h"
+
 namespace vesmarin::detail {
 
 // Sizes at which ExactRankSort changes how it works.
@@ -36,7 +38,8 @@ inline constexpr int kRankThreadsMin = 1 << 15;
 //
 // Throws std::invalid_argument when the spans differ in length and
 // std::length_error when they hold more than INT_MAX entries.
-void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order,
-                   unsigned threads);
+// Throws EStopped, before each pass, once `stop` says so.
+void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order, unsigned threads,
+                   const StopCheck& stop = StopCheck());
 
 }  // namespace vesmarin::detail

@@ -28,6 +28,7 @@
 #include "parallel_key_sort.h"
 #include "quicksort.h"
 #include "sort_threads.h"
+#include "stop_check.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/internal/crew.h"
 #include "vesmarin/internal/large_pages.h"
@@ -63,7 +64,8 @@ std::vector<std::uint32_t> InputOrder(std::size_t count) {
 template <class Key, class Compare>
 std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
                                        std::span<const std::string_view> names,
-                                       const Compare& compare, bool stable, unsigned threads) {
+                                       const Compare& compare, bool stable, unsigned threads,
+                                       const detail::StopCheck& stop) {
   const std::size_t n = names.size();
   const std::span<Key> keys(buffer.get(), n);
   std::vector<std::uint32_t> order(n);
@@ -73,19 +75,29 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     });
   };
   if (stable) {
-    detail::SortKeysInParallel(
-        keys,
-        [&compare](const Key& a, const Key& b) {
-          const int result = compare(a, b);
-          if (result != 0) return result;
-          const std::uint32_t first = a.index & kPosition, second = b.index & kPosition;
-          return first < second ? -1 : first > second ? 1 : 0;
-        },
-        threads);
+    auto byPosition = [&compare](const Key& a, const Key& b) {
+      const int result = compare(a, b);
+      if (result != 0) return result;
+      const std::uint32_t first = a.index & kPosition, second = b.index & kPosition;
+      return first < second ? -1 : first > second ? 1 : 0;
+    };
+    stop();
+    if (stop.Active()) {
+      detail::SortKeysStoppably(keys, byPosition, threads, stop);
+    } else {
+      detail::SortKeysInParallel(keys, byPosition, threads);
+    }
+    stop();
     takeKeyOrder();
     return order;
   }
-  detail::SortKeysInParallel(keys, compare, threads);
+  stop();
+  if (stop.Active()) {
+    detail::SortKeysStoppably(keys, compare, threads, stop);
+  } else {
+    detail::SortKeysInParallel(keys, compare, threads);
+  }
+  stop();
 
   // Where equal names start a group, and whether a group holds two texts.
   std::vector<std::uint8_t> starts(n);
@@ -95,6 +107,7 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
     std::uint32_t count = 0;
     bool ties = false;
     for (std::size_t k = begin; k < end; ++k) {
+      stop.At(k - begin);
       // The names lie anywhere in the input: their views, then their bytes,
       // are asked for a little ahead, so that the reads overlap.
       if (k + kViewsAhead < end) {
@@ -131,7 +144,8 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   buffer.reset();
   std::vector<std::uint8_t>().swap(starts);
   std::iota(order.begin(), order.end(), 0u);
-  detail::ExactRankSort(ranks, order, threads);
+  stop();
+  detail::ExactRankSort(ranks, order, threads, stop);
   return order;
 }
 
@@ -167,6 +181,8 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
   if (n < 2) return InputOrder(n);
   CheckCount(n);
   const unsigned threads = ThreadsFor(n, settings.threads);
+  const detail::StopCheck stop(settings.stop);
+  stop();
 
   // The bytes every name starts with need not be compared.
   const std::string_view model = names.front();
@@ -183,6 +199,7 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
   internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
+      stop.At(k - begin);
       bool overflows = false;
       buffer[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), skip, overflows);
       found = found || overflows;
@@ -194,13 +211,13 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
     auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
       return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, skip);
     };
-    return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
+    return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop);
   }
   auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
     return detail::CompareNaturalKeys(a, b, names, skip);
   };
   if (overflow) RaiseFirstError({buffer.get(), n}, names, compare);
-  return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads);
+  return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop);
 }
 
 std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads) {
@@ -217,13 +234,14 @@ std::vector<std::uint32_t> CollationSortOrder(std::span<const std::string_view> 
   if (n < 2) return InputOrder(n);
   CheckCount(n);
   const unsigned threads = ThreadsFor(n, settings.threads);
+  const detail::StopCheck stop(settings.stop);
   {
     std::vector<detail::KeyArena> arenas;
     auto buffer = detail::MakeAllCollationKeys(
-        collation, names, ThreadsFor(n, settings.threads, kCollationKeysPerThread), arenas);
+        collation, names, ThreadsFor(n, settings.threads, kCollationKeysPerThread), arenas, stop);
     if (buffer) {
       return OrderOfKeys(std::move(buffer), names, detail::CompareCollationKeys, settings.stable,
-                         threads);
+                         threads, stop);
     }
   }
   // A name without a key: the collation's own comparisons, failures included,

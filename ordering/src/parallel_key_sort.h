@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 
+#include "stop_check.h"
 #include "task_pool.h"
 
 #if VESMARIN_HAVE_IPS4O
@@ -27,7 +28,10 @@ namespace vesmarin::detail {
 template <class Key, class Compare>
 class ParallelKeySort {
  public:
-  ParallelKeySort(const Compare& compare, unsigned threads) : compare_(compare), pool_(threads) {}
+  // `stop` is looked at before each partition pass and each part sorted
+  // whole.
+  ParallelKeySort(const Compare& compare, unsigned threads, StopCheck stop = StopCheck())
+      : compare_(compare), pool_(threads), stop_(stop) {}
 
   void Sort(std::span<Key> keys) {
     const std::size_t n = keys.size();
@@ -52,12 +56,15 @@ class ParallelKeySort {
   // hands the lower part to the pool and goes on with the upper part.
   void Split(Key* first, Key* last, int depth) {
     while (static_cast<std::size_t>(last - first) > leaf_) {
+      stop_();
       if (depth-- == 0) break;
       const Key pivot = Pivot(first, last);
       Key* below = first;
       Key* next = first;
       Key* above = last;
-      while (next < above) {
+      for (std::size_t step = 0; next < above; ++step) {
+        // A pass over many keys takes long: the flag is looked at within it.
+        stop_.At(step);
         const int order = compare_(*next, pivot);
         if (order < 0) {
           std::swap(*below++, *next++);
@@ -70,6 +77,7 @@ class ParallelKeySort {
       if (below - first > 1) pool_.Add([this, first, below, depth] { Split(first, below, depth); });
       first = above;
     }
+    stop_();
     SortHere(first, last);
   }
 
@@ -102,6 +110,7 @@ class ParallelKeySort {
 
   const Compare& compare_;
   TaskPool pool_;
+  StopCheck stop_;
   std::size_t leaf_ = 0;
 };
 
@@ -124,6 +133,15 @@ void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned th
   }
 #endif
   ParallelKeySort<Key, Compare>(compare, threads).Sort(keys);
+}
+
+// SortKeysInParallel that throws EStopped soon after `stop` says so: by the
+// three-way quicksort, whose passes can be left between any two, where
+// IPS4o's threads wait for one another between its phases.
+template <class Key, class Compare>
+void SortKeysStoppably(std::span<Key> keys, const Compare& compare, unsigned threads,
+                       const StopCheck& stop) {
+  ParallelKeySort<Key, Compare>(compare, threads, stop).Sort(keys);
 }
 
 }  // namespace vesmarin::detail

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "chunk_sort.h"
 #include "docstrings.h"
+#include "interruptible.h"
 #include "order_choice.h"
 #include "python_names.h"
 #include "vesmarin/collation.h"
@@ -137,35 +139,43 @@ py::list PositionKeys(const py::handle& names, std::uint32_t part, std::uint64_t
                 });
 }
 
+// The pass that turns the groups round looks at the flag at each comparison.
+void StopIfSet(const std::atomic<bool>& stop) {
+  if (stop.load(std::memory_order_relaxed)) throw EStopped("The sort was stopped");
+}
+
+// The sort runs with the GIL released, on every core, and ends early with
+// the handler's exception (KeyboardInterrupt) when a signal comes.
 py::list Sorted(const py::handle& names, const std::string& order, bool reverse, bool stable,
                 const py::object& locale, bool anyLength) {
   const OrderChoice choice = ChooseOrder(order, locale, anyLength);
   HeldNames held(names);
   const std::vector<std::string_view>& views = held.Views();
-  const NameSortSettings settings{0, stable, choice.numbers};
   std::vector<std::uint32_t> positions;
   if (choice.collation) {
     // A collation of its own: a key function may use the cached one
     // meanwhile on another thread.
     const std::unique_ptr<Collation> collation = MakeCollation(choice.locale, false, "UTF-8");
-    py::gil_scoped_release release;
-    positions = CollationSortOrder(views, *collation, settings);
-    if (reverse && stable) {
-      positions =
-          ReverseGroups(views, positions, [&collation](std::string_view a, std::string_view b) {
-            return collation->Compare(a, b);
-          });
-    }
+    RunInterruptibly([&](const std::atomic<bool>& stop) {
+      positions = CollationSortOrder(views, *collation, {0, stable, choice.numbers, &stop});
+      if (reverse && stable) {
+        positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
+          StopIfSet(stop);
+          return collation->Compare(a, b);
+        });
+      }
+    });
   } else {
     try {
-      py::gil_scoped_release release;
-      positions = NaturalSortOrder(views, settings);
-      if (reverse && stable) {
-        positions =
-            ReverseGroups(views, positions, [&choice](std::string_view a, std::string_view b) {
-              return CompareNames(a, b, choice.numbers);
-            });
-      }
+      RunInterruptibly([&](const std::atomic<bool>& stop) {
+        positions = NaturalSortOrder(views, {0, stable, choice.numbers, &stop});
+        if (reverse && stable) {
+          positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
+            StopIfSet(stop);
+            return CompareNames(a, b, choice.numbers);
+          });
+        }
+      });
     } catch (const ENameConvertError& error) {
       RaiseConvertError(error, held.Object(error.Position()), py::int_(error.Position()));
     }

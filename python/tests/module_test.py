@@ -382,5 +382,53 @@ except MemoryError:
         self.assertEqual(done.returncode, 0, done.stderr)
 
 
+class Interrupted(unittest.TestCase):
+    # In a process of its own, SIGINT sent while a large sort runs: Python's
+    # handler runs during the sort, while the sort's own thread is at work (the
+    # process has a thread more than before it; the signal comes from another
+    # process), its KeyboardInterrupt
+    # comes out of sorted(), and the module sorts again afterwards; a handler
+    # that does not raise leaves the sort to finish.
+    SCRIPT = """
+import os, signal, subprocess, sys, vesmarin
+order, raising = sys.argv[1], sys.argv[2] == "raise"
+names = ["IMG_%d.jpg" % ((k * 7919) % 2_000_000) for k in range(2_000_000)]
+threads_before = len(os.listdir("/proc/self/task"))
+seen = []
+def handler(number, frame):
+    seen.append(len(os.listdir("/proc/self/task")) > threads_before)
+    if raising:
+        raise KeyboardInterrupt
+signal.signal(signal.SIGINT, handler)
+subprocess.Popen(["sh", "-c", "sleep 0.05; kill -INT %d" % os.getpid()])
+try:
+    result = vesmarin.sorted(names, order)
+    keys = vesmarin.keys(result, order)
+    print("finished", len(result) == len(names) and all(map(bytes.__le__, keys, keys[1:])),
+          "during the sort" if seen == [True] else seen)
+except KeyboardInterrupt as error:
+    print(type(error).__name__, "during the sort" if seen == [True] else seen)
+print("again", vesmarin.sorted(["a10", "a2", "A1"], order))
+"""
+
+    @unittest.skipUnless(os.path.isdir("/proc/self/task"), "threads are counted in /proc")
+    def test_sigint_during_a_sort(self):
+        cases = [
+            ("natural", "raise", "KeyboardInterrupt during the sort"),
+            ("collation", "raise", "KeyboardInterrupt during the sort"),
+            ("natural", "record", "finished True during the sort"),
+        ]
+        for order, handler, expected in cases:
+            with self.subTest(order=order, handler=handler):
+                done = subprocess.run([sys.executable, "-c", self.SCRIPT, order, handler],
+                                      capture_output=True, text=True, check=False,
+                                      env=dict(os.environ, LC_ALL="C.UTF-8"))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = done.stdout.splitlines()
+                self.assertEqual(lines[0], expected, done.stderr)
+                again = ("again ['A1', 'a2', 'a10']" if order == "natural"
+                         else "again ['A1', 'a10', 'a2']")
+                self.assertEqual(lines[1], again, done.stderr)
+
 if __name__ == "__main__":
     unittest.main()

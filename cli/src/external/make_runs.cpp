@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -69,7 +70,10 @@ class RunMaker {
  private:
   template <class Sorted>
   void WriteRun(const NameChunk& chunk, const Sorted& sorted);
-  std::vector<std::uint32_t> SortChunk(const NameChunk& chunk, std::optional<KeyedChunk>& keyed);
+  std::vector<std::uint32_t> SortChunk(const NameChunk& chunk, std::optional<KeyedChunk>& keyed,
+                                       unsigned threads);
+  std::vector<std::uint32_t> SortChunkWithin(const NameChunk& chunk,
+                                             std::optional<KeyedChunk>& keyed);
   void LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& order,
               const std::optional<KeyedChunk>& keyed, RunFileWriter& writer);
   void FinishLater(std::unique_ptr<RunFileWriter> writer);
@@ -123,7 +127,7 @@ void RunMaker::WriteRun(const NameChunk& chunk, const Sorted& sorted) {
   if (making_.keyed != nullptr) {
     keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u));
   }
-  const std::vector<std::uint32_t> order = SortChunk(chunk, keyed);
+  const std::vector<std::uint32_t> order = SortChunkWithin(chunk, keyed);
   sorted();
   made_.runs.push_back(folders_.NewRun());
   Run& run = made_.runs.back();
@@ -134,12 +138,25 @@ void RunMaker::WriteRun(const NameChunk& chunk, const Sorted& sorted) {
   FinishLater(std::move(writer));
 }
 
+// SortChunk on the plan's threads; where memory runs out on them, on one,
+// which holds one collator and no other thread's buffers.
+std::vector<std::uint32_t> RunMaker::SortChunkWithin(const NameChunk& chunk,
+                                                     std::optional<KeyedChunk>& keyed) {
+  try {
+    return SortChunk(chunk, keyed, making_.threads);
+  } catch (const std::bad_alloc&) {
+    // Lines sorted by keys were sorted before, and their order taken.
+    if (making_.threads < 2 || keyed) throw;
+  }
+  return SortChunk(chunk, keyed, 1);
+}
+
 // The chunk's order, and whether a first number is too large.
 std::vector<std::uint32_t> RunMaker::SortChunk(const NameChunk& chunk,
-                                               std::optional<KeyedChunk>& keyed) {
+                                               std::optional<KeyedChunk>& keyed, unsigned threads) {
   const std::span<const std::string_view> names = chunk.names->View();
-  const NameSortSettings settings{making_.threads, true, NumberLimit::kAnyLength};
-  const unsigned threads = std::max(making_.threads, 1u);
+  const NameSortSettings settings{threads, true, NumberLimit::kAnyLength};
+  threads = std::max(threads, 1u);
   std::vector<std::uint32_t> order = keyed ? keyed->TakeOrder()
                                      : making_.collation != nullptr
                                          ? CollationSortOrder(names, *making_.collation, settings)

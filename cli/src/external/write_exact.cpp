@@ -49,6 +49,18 @@ std::vector<std::uint32_t> RanksFor(std::uint64_t count) {
   return ranks;
 }
 
+// `merge` with the budget its merges may take beside the ranks of `count`
+// names, taken now, and the quicksort's order, still to come: half of what
+// is left, as the default budget is half, within the budget.
+MergeRuns WithinWhatIsLeft(const MergeRuns& merge, std::uint64_t count) {
+  MergeRuns within = merge;
+  const std::uint64_t left = MemoryAllowance();
+  const std::uint64_t order = count * (kTieBytesPerName - sizeof(std::uint32_t));
+  within.budget = std::clamp<std::uint64_t>(left > order ? (left - order) / 2 : 0,
+                                            std::min(kMinimumBudget, merge.budget), merge.budget);
+  return within;
+}
+
 // The names of a run kept by the ranking merge, in its order, where every
 // group of equal names holds one text: -u keeps one of each.
 void WriteKept(const Run& kept, const std::string& compress, const NameTarget& target) {
@@ -193,9 +205,10 @@ void WriteInTieOrder(const MergeRuns& merge, const external::RangePlan& plan,
 
 }  // namespace
 
-void WriteExact(const MergeRuns& merge, const NameTarget& target, std::uint64_t count,
+void WriteExact(const MergeRuns& given, const NameTarget& target, std::uint64_t count,
                 RunFolders& folders) {
   std::vector<std::uint32_t> ranks = RanksFor(count);
+  const MergeRuns merge = WithinWhatIsLeft(given, count);
   const external::RangePlan plan = PlanRangedMerge(merge, true);
   // Through a compress program the runs are merged on one thread, and
   // merging them costs more than reading one file: the ranking merge keeps

@@ -71,4 +71,10 @@ class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
 
+// A sort asked to stop (its stop flag set) before it ended.
+class EStopped : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 }  // namespace vesmarin

@@ -4,6 +4,7 @@
 // at a cost that does not depend on the input's shape.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,10 @@ struct NameSortSettings {
   // The natural order's first numbers: up to 2147483647, a larger one being an
   // error, or of any length. The collation order has no numbers.
   NumberLimit numbers = NumberLimit::kInt32;
+  // Where set, the sort looks at it between blocks of work (key making, the
+  // sorts' passes, the threaded phases) and, once it is true, frees what it
+  // holds and throws EStopped; meant to be set from another thread.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The conversion error of the name at Position() among the names sorted.
