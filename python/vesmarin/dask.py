@@ -14,6 +14,8 @@ gives vesmarin-sort --stable's order, whatever the partitions.
     vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
 """
 
+import functools
+
 from ._dependencies import require
 
 # Without them, one line naming the Debian package to install.
@@ -53,7 +55,11 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
 
     Returns the number of names written. Raises vesmarin.ConvertError for a
     first number above 2147483647 unless any_length (before anything is
-    written), its message "NAME:LINE: ..." of the first such chunk."""
+    written), its message "NAME:LINE: ..." of the first such chunk; the
+    OSError or ValueError of a read or a write as it was raised on the
+    worker, which does not log it. What Dask raises (KilledWorker where
+    workers died running a task too often, CancelledError where the
+    scheduler is gone) it passes on."""
     ranges = len(outputs)
     count = max(4, -(-SAMPLES_PER_RANGE * ranges // max(1, len(chunks))))
     settings = {"order": order, "locale": locale, "any_length": any_length}
@@ -61,8 +67,8 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
                for part, chunk in enumerate(chunks)]
     splitters = client.submit(_splitters, ranges, reverse, *samples, pure=False)
     chosen = splitters.result()
-    if isinstance(chosen, ConvertError):
-        raise chosen
+    if isinstance(chosen, _TaskError):
+        raise chosen.error
     # Consecutive ranges merged by one task, a few such tasks a worker:
     # tasks cost the scheduler more than pieces of a few names cost a merge.
     groups = _groups(ranges, merges or 2 * max(1, len(client.scheduler_info()["workers"])))
@@ -78,35 +84,62 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     del pieces, samples
     if progress is not None:
         progress(writes)
-    return sum(client.gather(writes))
+    counts = client.gather(writes)
+    for count in counts:
+        if isinstance(count, _TaskError):
+            raise count.error
+    return sum(counts)
 
 
+class _TaskError:
+    """An error of the sort's own (a number too large, a file that cannot be
+    read or written) as a task's value: raised in the task, it would also be
+    logged by the worker, a second message for one error. The tasks after
+    it pass it on, and sample_sort raises it."""
+
+    def __init__(self, error):
+        self.error = error
+
+
+def _errors_as_values(task):
+    @functools.wraps(task)
+    def run(*arguments, **keywords):
+        for argument in (*arguments, *keywords.values()):
+            if isinstance(argument, _TaskError):
+                return argument
+            if isinstance(argument, list):
+                failed = next((a for a in argument if isinstance(a, _TaskError)), None)
+                if failed is not None:
+                    return failed
+        try:
+            return task(*arguments, **keywords)
+        except (OSError, ValueError) as error:
+            return _TaskError(error)
+
+    return run
+
+
+@_errors_as_values
 def _chunk_samples(read, chunk, part, count, settings):
-    # A number too large comes back as the task's value: raised, it would
-    # also be logged by the worker, a second message for one error.
     text, name, first_line = read(chunk, False)
     try:
         return sample_chunk(text, count, part=part, name=name, first_line=first_line or 1,
                             **settings)
-    except ConvertError as error:
+    except ConvertError:
         if first_line is not None:
-            return error
+            raise
     # The line is counted only now, for the message.
     text, name, first_line = read(chunk, True)
-    try:
-        sample_chunk(text, count, part=part, name=name, first_line=first_line, **settings)
-    except ConvertError as error:
-        return error
+    sample_chunk(text, count, part=part, name=name, first_line=first_line, **settings)
     raise AssertionError("a chunk's error came and went")
 
 
+@_errors_as_values
 def _splitters(ranges, reverse, *samples):
-    for sample in samples:
-        if isinstance(sample, ConvertError):
-            return sample
     return choose_splitters([s for sample in samples for s in sample], ranges, reverse=reverse)
 
 
+@_errors_as_values
 def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settings):
     text, name, first_line = read(chunk, False)
     pieces = sort_chunk(text, splitters, part=part, name=name, first_line=first_line or 1,
@@ -121,10 +154,12 @@ def _groups(ranges, merges):
     return list(zip(bounds[:-1], bounds[1:]))
 
 
+@_errors_as_values
 def _pieces_of(pieces, first, last):
     return pieces[first:last]
 
 
+@_errors_as_values
 def _merge_write(write, outputs, order, reverse, locale, *pieces):
     # pieces[c][r]: chunk c's piece of the group's range r.
     count = 0
