@@ -91,18 +91,28 @@ class Network:
     def enter(self, k):
         """Moves this process (its calling thread, and the threads it starts
         after) onto host k. Call it before any thread is started."""
-        libc = ctypes.CDLL(None, use_errno=True)
-        fd = os.open(f"/run/netns/{self.names[k]}", os.O_RDONLY)
-        try:
-            if libc.setns(fd, 0x40000000) != 0:  # CLONE_NEWNET
-                raise OSError(ctypes.get_errno(), "setns")
-        finally:
-            os.close(fd)
+        self.left = os.open("/proc/self/ns/net", os.O_RDONLY)
+        _set_namespace(f"/run/netns/{self.names[k]}")
+
+    def leave(self):
+        """Back to the network this process was on before enter()."""
+        _set_namespace(f"/proc/self/fd/{self.left}")
+        os.close(self.left)
 
     def close(self):
         for name in [*self.names, self.switch]:
             subprocess.run(["ip", "netns", "delete", name], capture_output=True)
         self.names = []
+
+
+def _set_namespace(path):
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        if libc.setns(fd, 0x40000000) != 0:  # CLONE_NEWNET
+            raise OSError(ctypes.get_errno(), f"setns {path}")
+    finally:
+        os.close(fd)
 
 
 class Cluster:

@@ -195,6 +195,9 @@ def main(argv=None):
     # would be more messages beside the one line below for the same error.
     logging.disable(logging.ERROR)
     cluster = None
+    # The workers of a remote scheduler sort on their library's default
+    # threads; local ones share this process's cores between them.
+    threads = None
     try:
         if options.scheduler:
             client = Client(options.scheduler, timeout=options.timeout)
@@ -206,11 +209,12 @@ def main(argv=None):
                                    dashboard_address="127.0.0.1:0",
                                    scheduler_kwargs={"dashboard": False})
             client = Client(cluster)
+            threads = max(1, len(os.sched_getaffinity(0)) // max(1, options.workers))
         try:
             count = sort_folder(client, options.input, options.output, order=options.order,
                                 locale=options.locale, any_length=options.any_length,
                                 npartitions=options.partitions, show_progress=not options.quiet,
-                                reverse=options.reverse)
+                                reverse=options.reverse, threads=threads)
         finally:
             client.close()
     except ConvertError as error:
