@@ -113,6 +113,21 @@ class Faults(unittest.TestCase):
                 self.assertNothingWritten(out)
         self.assertTrue(os.path.exists(os.path.join(self.folder, "gone", "mark")))
 
+    def test_error_on_a_worker_gives_one_line(self):
+        # Raised on a worker, it would also be in the worker's log, which a
+        # local cluster's workers write to the command's standard error.
+        inputs = os.path.join(self.folder, "nul-in")
+        os.mkdir(inputs)
+        with open(os.path.join(inputs, "names.txt"), "wb") as file:
+            file.write(b"a1\nb\0c\n")
+        out = os.path.join(self.folder, "nul-out")
+        done = subprocess.run([sys.executable, "-m", "vesmarin.sort_folder", inputs, out,
+                               "--quiet", "--workers", "1"],
+                              capture_output=True, text=True, timeout=COMMAND_SECONDS)
+        self.assertEqual((done.returncode, done.stderr),
+                         (2, f"sort_folder: {inputs}/names.txt:2: a NUL byte in a name\n"))
+        self.assertNothingWritten(out)
+
 
 class Hosts(unittest.TestCase):
     def test_workers_on_hosts_of_their_own(self):

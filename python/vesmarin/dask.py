@@ -1,19 +1,22 @@
 """Names ordered on a Dask cluster: a sample sort of whole buffers
-(sample_sort, which vesmarin.sort_folder uses), and Dask's own distributed
-sort of a collection (sort_names).
+(sample_sort, which vesmarin.sort_folder uses), and a sample sort of the
+rows of a collection (sort_names).
 
-Each name gets one bytes value: its sort key (natural or collation, as
-vesmarin.keys makes it), a 00 byte, then its input position (the partition
-and the row in it, 4 and 8 bytes, highest byte first). No two values are
-equal, and they rank by key, then position, so that Dask's set_index on
-that one column (divisions from sampled values, a shuffle between workers)
-gives vesmarin-sort --stable's order, whatever the partitions.
+In sort_names each name gets one bytes value: its sort key (natural or
+collation, as vesmarin.keys makes it), a 00 byte, then its input position
+(the partition and the row in it, 4 and 8 bytes, highest byte first). No
+two values are equal, and they rank by key, then position: vesmarin-sort
+--stable's order, whatever the partitions. Divisions sampled from them cut
+each partition's rows into ranges, in one task a partition; each range's
+rows, in input order, are sorted by the engine's stable sort of their
+names, which is the order of those values, and indexed by them.
 
     import dask.bag, vesmarin.dask
     names = dask.bag.from_sequence(["a10", "A2", "a1"], npartitions=2)
     vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
 """
 
+import bisect
 import functools
 
 from ._dependencies import require
@@ -24,9 +27,11 @@ require("pandas", "dask.bag", "dask.dataframe")
 import dask  # noqa: E402
 import dask.bag  # noqa: E402
 import dask.dataframe  # noqa: E402
+import numpy  # noqa: E402
 import pandas  # noqa: E402
 
 from . import ConvertError, position_keys  # noqa: E402
+from . import sorted as vesmarin_sorted  # noqa: E402
 from ._vesmarin import choose_splitters, merge_sorted, sample_chunk, sort_chunk  # noqa: E402
 
 __all__ = ["KEY_COLUMN", "sample_sort", "sampled_divisions", "sort_names", "sort_keyed"]
@@ -187,8 +192,8 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     is that of the result at most (the input's when None).
 
     The keys are made at once and persisted (on the distributed client when
-    there is one), then sampled for the divisions; the shuffle and the sort
-    run when the result is computed. Making the keys raises
+    there is one), then sampled for the divisions; the cuts into ranges and
+    the ranges' sorts run when the result is computed. Making the keys raises
     vesmarin.ConvertError for a first number above 2147483647 unless
     any_length, ValueError for a locale without a collation, TypeError for a
     name that is not str or bytes; an unknown order raises ValueError."""
@@ -196,8 +201,50 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     if order not in ("natural", "collation"):
         raise ValueError(f"order must be 'natural' or 'collation', not {order!r}")
     meta = frame._meta.assign(**{KEY_COLUMN: pandas.Series([], dtype=object)})
-    keyed = frame.map_partitions(_with_keys, column, order, locale, any_length, meta=meta)
-    return sort_keyed(keyed.persist(), npartitions=npartitions)
+    keyed = frame.map_partitions(_with_keys, column, order, locale, any_length,
+                                 meta=meta).persist()
+    divisions = sampled_divisions(keyed, npartitions or keyed.npartitions)
+    cuts, ranges = list(divisions[1:-1]), len(divisions) - 1
+    # One task a partition cuts its rows into ranges; one a range sorts its
+    # pieces: partitions x ranges pieces, each moved as one frame.
+    pieces = [dask.delayed(_cut_rows, nout=ranges, pure=True)(part, cuts)
+              for part in keyed.to_delayed()]
+    settings = {"order": order, "locale": locale, "any_length": any_length}
+    merged = [dask.delayed(_sort_rows, pure=True)(column, settings, *(row[r] for row in pieces))
+              for r in range(ranges)]
+    return dask.dataframe.from_delayed(merged, meta=keyed._meta.set_index(KEY_COLUMN),
+                                       divisions=divisions, verify_meta=False)
+
+
+def _cut_rows(part, cuts):
+    # Range r holds the values from divisions[r] up to divisions[r + 1],
+    # as set_index's partitions do.
+    which = numpy.fromiter((bisect.bisect_right(cuts, key) for key in part[KEY_COLUMN]),
+                           dtype=numpy.int64, count=len(part))
+    order = numpy.argsort(which, kind="stable")
+    bounds = numpy.searchsorted(which[order], numpy.arange(len(cuts) + 2))
+    rows = part.iloc[order]
+    return tuple(rows.iloc[bounds[r]:bounds[r + 1]] for r in range(len(cuts) + 1))
+
+
+def _sort_rows(column, settings, *pieces):
+    # The pieces in partition order hold the range's rows in input order:
+    # the stable sort of their names orders them by key, then position.
+    rows = pandas.concat(pieces)
+    names = rows[column].tolist()
+    ordered = vesmarin_sorted(names, settings["order"], stable=True, locale=settings["locale"],
+                              any_length=settings["any_length"])
+    # The sorted list holds the very objects given; one object given more
+    # than once (equal names, then) comes back at its places in input order.
+    places, taken = {}, {}
+    for row, name in enumerate(names):
+        places.setdefault(id(name), []).append(row)
+    positions = numpy.empty(len(names), dtype=numpy.int64)
+    for k, name in enumerate(ordered):
+        at = taken.get(id(name), 0)
+        positions[k] = places[id(name)][at]
+        taken[id(name)] = at + 1
+    return rows.iloc[positions].set_index(KEY_COLUMN)
 
 
 def sort_keyed(frame, npartitions=None):
