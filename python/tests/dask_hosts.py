@@ -31,16 +31,21 @@ def _ip(*arguments):
 
 
 def namespaces_refused():
-    """Why network namespaces cannot be made here (not root, no CAP_SYS_ADMIN,
-    no ip), in one line; None where they can."""
+    """Why the hosts' network cannot be made here (not root, no
+    CAP_SYS_ADMIN, no ip, no bridges), in one line; None where it can."""
     name = f"vesmarin-probe-{secrets.token_hex(4)}"
+    steps = [["netns", "add", name],
+             ["-n", name, "link", "add", "bridge0", "type", "bridge"],
+             ["-n", name, "link", "add", "port0", "type", "veth", "peer", "name", "eth0"]]
     try:
-        done = subprocess.run(["ip", "netns", "add", name], capture_output=True, text=True)
+        for step in steps:
+            done = subprocess.run(["ip", *step], capture_output=True, text=True)
+            if done.returncode != 0:
+                return f"ip {' '.join(step[:4])} is not permitted here: {done.stderr.strip()}"
     except OSError as error:
         return f"no ip command (iproute2): {error}"
-    if done.returncode != 0:
-        return f"ip netns add is not permitted here: {done.stderr.strip()}"
-    subprocess.run(["ip", "netns", "delete", name], capture_output=True)
+    finally:
+        subprocess.run(["ip", "netns", "delete", name], capture_output=True)
     return None
 
 
