@@ -74,6 +74,9 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     chosen = splitters.result()
     if isinstance(chosen, _TaskError):
         raise chosen.error
+    # On every worker: the chunk sorts that need them then go where the
+    # workers are least busy, not all to the one that chose them.
+    [splitters] = client.scatter([chosen], broadcast=True, hash=False)
     # Consecutive ranges merged by one task, a few such tasks a worker:
     # tasks cost the scheduler more than pieces of a few names cost a merge.
     groups = _groups(ranges, merges or 2 * max(1, len(client.scheduler_info()["workers"])))
