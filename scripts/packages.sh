@@ -19,14 +19,15 @@ VESMARIN_RUN_PACKAGES=("${VESMARIN_BUILD_PACKAGES[@]}" fonts-liberation2)
 # en_US.UTF-8 (ensure_test_locale) and a Latin-1 locale for a tool test; the
 # SQLite extension is tried in the sqlite3 shell and Python's sqlite3 module,
 # the PostgreSQL one on a server of its own; the Python module's tests use
-# pandas and sort on a Dask cluster of their own; its wheel is built by
+# pandas and sort on a Dask cluster of their own, its workers also on hosts
+# of their own, network namespaces made by iproute2's ip; its wheel is built by
 # setuptools through python3 -m build and through pip in a virtual
 # environment, python3-venv).
 VESMARIN_TEST_PACKAGES=("${VESMARIN_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   mandoc locales appstream desktop-file-utils sqlite3 python3 postgresql-15 python3-pandas
   python3-dask python3-distributed python3-build python3-venv python3-wheel
-  python3-setuptools)
+  python3-setuptools iproute2)
 # To build the Debian packages and check them (scripts/package.sh): the build
 # packages, build-essential (which dpkg-checkbuilddeps requires), debhelper
 # and dh-python (whose dh-sequence-python3 builds the Python package), lintian,

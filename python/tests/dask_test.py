@@ -258,7 +258,11 @@ class DaskSort(unittest.TestCase):
         }
         for case, ordered in table.items():
             with self.subTest(case=case):
-                got = self.client.compute(ordered).result()["name"].tolist()
+                result = self.client.compute(ordered).result()
+                # Indexed by key, then position: no two values equal.
+                self.assertTrue(result.index.is_monotonic_increasing and result.index.is_unique)
+                self.assertEqual(result.index.name, vesmarin.dask.KEY_COLUMN)
+                got = result["name"].tolist()
                 if case == "frame of str":
                     got = [name.encode("utf-8", "surrogateescape") for name in got]
                 self.assertEqual(got, expected)

@@ -1,18 +1,23 @@
 """Names ordered on a Dask cluster: a sample sort of whole buffers
-(sample_sort, which vesmarin.sort_folder uses), and Dask's own distributed
-sort of a collection (sort_names).
+(sample_sort, which vesmarin.sort_folder uses), and a sample sort of the
+rows of a collection (sort_names).
 
-Each name gets one bytes value: its sort key (natural or collation, as
-vesmarin.keys makes it), a 00 byte, then its input position (the partition
-and the row in it, 4 and 8 bytes, highest byte first). No two values are
-equal, and they rank by key, then position, so that Dask's set_index on
-that one column (divisions from sampled values, a shuffle between workers)
-gives vesmarin-sort --stable's order, whatever the partitions.
+In sort_names each name gets one bytes value: its sort key (natural or
+collation, as vesmarin.keys makes it), a 00 byte, then its input position
+(the partition and the row in it, 4 and 8 bytes, highest byte first). No
+two values are equal, and they rank by key, then position: vesmarin-sort
+--stable's order, whatever the partitions. Divisions sampled from them cut
+each partition's rows into ranges, in one task a partition; each range's
+rows, in input order, are sorted by the engine's stable sort of their
+names, which is the order of those values, and indexed by them.
 
     import dask.bag, vesmarin.dask
     names = dask.bag.from_sequence(["a10", "A2", "a1"], npartitions=2)
     vesmarin.dask.sort_names(names).compute()["name"].tolist()  # a1 A2 a10
 """
+
+import bisect
+import functools
 
 from ._dependencies import require
 
@@ -22,9 +27,11 @@ require("pandas", "dask.bag", "dask.dataframe")
 import dask  # noqa: E402
 import dask.bag  # noqa: E402
 import dask.dataframe  # noqa: E402
+import numpy  # noqa: E402
 import pandas  # noqa: E402
 
 from . import ConvertError, position_keys  # noqa: E402
+from . import sorted as vesmarin_sorted  # noqa: E402
 from ._vesmarin import (choose_splitters, merge_sorted, merge_sorted_to_file,  # noqa: E402
                         sample_chunk, sort_chunk)
 
@@ -71,7 +78,11 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
 
     Returns the number of names written. Raises vesmarin.ConvertError for a
     first number above 2147483647 unless any_length (before anything is
-    written), its message "NAME:LINE: ..." of the first such chunk."""
+    written), its message "NAME:LINE: ..." of the first such chunk; the
+    OSError or ValueError of a read or a write as it was raised on the
+    worker, which does not log it. What Dask raises (KilledWorker where
+    workers died running a task too often, CancelledError where the
+    scheduler is gone) it passes on."""
     ranges = len(outputs)
     count = max(4, -(-SAMPLES_PER_RANGE * ranges // max(1, len(chunks))))
     settings = {"order": order, "locale": locale, "any_length": any_length}
@@ -80,8 +91,11 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     sizes = client.submit(_sizes, *samples, pure=False)
     splitters = client.submit(_splitters, ranges, reverse, *samples, pure=False)
     chosen = splitters.result()
-    if isinstance(chosen, ConvertError):
-        raise chosen
+    if isinstance(chosen, _TaskError):
+        raise chosen.error
+    # On every worker: the chunk sorts that need them then go where the
+    # workers are least busy, not all to the one that chose them.
+    [splitters] = client.scatter([chosen], broadcast=True, hash=False)
     # Consecutive ranges merged by one task, a few such tasks a worker:
     # tasks cost the scheduler more than pieces of a few names cost a merge.
     workers = client.scheduler_info()["workers"].values()
@@ -100,7 +114,11 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     del pieces, samples, sizes
     if progress is not None:
         progress(writes)
-    return sum(client.gather(writes))
+    counts = client.gather(writes)
+    for count in counts:
+        if isinstance(count, _TaskError):
+            raise count.error
+    return sum(counts)
 
 
 def _worker_room(budget):
@@ -129,38 +147,61 @@ def _merges(workers, size):
     return count
 
 
+class _TaskError:
+    """An error of the sort's own (a number too large, a file that cannot be
+    read or written) as a task's value: raised in the task, it would also be
+    logged by the worker, a second message for one error. The tasks after
+    it pass it on, and sample_sort raises it."""
+
+    def __init__(self, error):
+        self.error = error
+
+
+def _errors_as_values(task):
+    @functools.wraps(task)
+    def run(*arguments, **keywords):
+        for argument in (*arguments, *keywords.values()):
+            if isinstance(argument, _TaskError):
+                return argument
+            if isinstance(argument, list):
+                failed = next((a for a in argument if isinstance(a, _TaskError)), None)
+                if failed is not None:
+                    return failed
+        try:
+            return task(*arguments, **keywords)
+        except (OSError, ValueError) as error:
+            return _TaskError(error)
+
+    return run
+
+
+@_errors_as_values
 def _chunk_samples(read, chunk, part, count, settings):
-    # A number too large comes back as the task's value: raised, it would
-    # also be logged by the worker, a second message for one error. The
-    # chunk's bytes come with its samples.
+    # The chunk's bytes come with its samples.
     text, name, first_line = read(chunk, False)
     try:
         return len(text), sample_chunk(text, count, part=part, name=name,
                                        first_line=first_line or 1, **settings)
-    except ConvertError as error:
+    except ConvertError:
         if first_line is not None:
-            return error
+            raise
     # The line is counted only now, for the message.
     text, name, first_line = read(chunk, True)
-    try:
-        sample_chunk(text, count, part=part, name=name, first_line=first_line, **settings)
-    except ConvertError as error:
-        return error
+    sample_chunk(text, count, part=part, name=name, first_line=first_line, **settings)
     raise AssertionError("a chunk's error came and went")
 
 
+@_errors_as_values
 def _splitters(ranges, reverse, *samples):
-    for sample in samples:
-        if isinstance(sample, ConvertError):
-            return sample
     return choose_splitters([s for _, sample in samples for s in sample], ranges,
                             reverse=reverse)
 
 
 def _sizes(*samples):
-    return sum(sample[0] for sample in samples if not isinstance(sample, ConvertError))
+    return sum(sample[0] for sample in samples if not isinstance(sample, _TaskError))
 
 
+@_errors_as_values
 def _sort_and_cut(read, chunk, part, splitters, ranges, reverse, threads, settings, budget):
     text, name, first_line = read(chunk, False)
     budget, folder = _worker_room(budget)
@@ -177,10 +218,12 @@ def _groups(ranges, merges):
     return list(zip(bounds[:-1], bounds[1:]))
 
 
+@_errors_as_values
 def _pieces_of(pieces, first, last):
     return pieces[first:last]
 
 
+@_errors_as_values
 def _merge_write(write, outputs, merging, *pieces):
     # pieces[c][r]: chunk c's piece of the group's range r.
     budget, _ = _worker_room(merging["budget"])
@@ -214,8 +257,8 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     is that of the result at most (the input's when None).
 
     The keys are made at once and persisted (on the distributed client when
-    there is one), then sampled for the divisions; the shuffle and the sort
-    run when the result is computed. Making the keys raises
+    there is one), then sampled for the divisions; the cuts into ranges and
+    the ranges' sorts run when the result is computed. Making the keys raises
     vesmarin.ConvertError for a first number above 2147483647 unless
     any_length, ValueError for a locale without a collation, TypeError for a
     name that is not str or bytes; an unknown order raises ValueError."""
@@ -223,8 +266,50 @@ def sort_names(collection, column=None, order="natural", *, locale=None, any_len
     if order not in ("natural", "collation"):
         raise ValueError(f"order must be 'natural' or 'collation', not {order!r}")
     meta = frame._meta.assign(**{KEY_COLUMN: pandas.Series([], dtype=object)})
-    keyed = frame.map_partitions(_with_keys, column, order, locale, any_length, meta=meta)
-    return sort_keyed(keyed.persist(), npartitions=npartitions)
+    keyed = frame.map_partitions(_with_keys, column, order, locale, any_length,
+                                 meta=meta).persist()
+    divisions = sampled_divisions(keyed, npartitions or keyed.npartitions)
+    cuts, ranges = list(divisions[1:-1]), len(divisions) - 1
+    # One task a partition cuts its rows into ranges; one a range sorts its
+    # pieces: partitions x ranges pieces, each moved as one frame.
+    pieces = [dask.delayed(_cut_rows, nout=ranges, pure=True)(part, cuts)
+              for part in keyed.to_delayed()]
+    settings = {"order": order, "locale": locale, "any_length": any_length}
+    merged = [dask.delayed(_sort_rows, pure=True)(column, settings, *(row[r] for row in pieces))
+              for r in range(ranges)]
+    return dask.dataframe.from_delayed(merged, meta=keyed._meta.set_index(KEY_COLUMN),
+                                       divisions=divisions, verify_meta=False)
+
+
+def _cut_rows(part, cuts):
+    # Range r holds the values from divisions[r] up to divisions[r + 1],
+    # as set_index's partitions do.
+    which = numpy.fromiter((bisect.bisect_right(cuts, key) for key in part[KEY_COLUMN]),
+                           dtype=numpy.int64, count=len(part))
+    order = numpy.argsort(which, kind="stable")
+    bounds = numpy.searchsorted(which[order], numpy.arange(len(cuts) + 2))
+    rows = part.iloc[order]
+    return tuple(rows.iloc[bounds[r]:bounds[r + 1]] for r in range(len(cuts) + 1))
+
+
+def _sort_rows(column, settings, *pieces):
+    # The pieces in partition order hold the range's rows in input order:
+    # the stable sort of their names orders them by key, then position.
+    rows = pandas.concat(pieces)
+    names = rows[column].tolist()
+    ordered = vesmarin_sorted(names, settings["order"], stable=True, locale=settings["locale"],
+                              any_length=settings["any_length"])
+    # The sorted list holds the very objects given; one object given more
+    # than once (equal names, then) comes back at its places in input order.
+    places, taken = {}, {}
+    for row, name in enumerate(names):
+        places.setdefault(id(name), []).append(row)
+    positions = numpy.empty(len(names), dtype=numpy.int64)
+    for k, name in enumerate(ordered):
+        at = taken.get(id(name), 0)
+        positions[k] = places[id(name)][at]
+        taken[id(name)] = at + 1
+    return rows.iloc[positions].set_index(KEY_COLUMN)
 
 
 def sort_keyed(frame, npartitions=None):

@@ -12,11 +12,16 @@ processes on this machine (127.0.0.1, no dashboard) and closes it at the
 end. Progress shows in distributed's progress bar, on standard output.
 
 Exit status: 0 done; 1 a first number above 2147483647 (without
---any-length); 2 any other error. Nothing is written on an error: the parts
-go to a temporary folder beside OUTPUT, renamed to OUTPUT when all are done.
+--any-length); 2 any other error: a file that cannot be read or written, a
+scheduler not reached within --timeout seconds or gone during the sort,
+workers that died running one task more often than the scheduler allows
+(distributed.scheduler.allowed-failures); each gives one line. Nothing is
+written on an error: the parts go to a hidden folder beside OUTPUT, renamed
+to OUTPUT, with the mode the umask gives a new folder, when all are done.
 """
 
 import argparse
+import logging
 import os
 import shutil
 import sys
@@ -158,11 +163,15 @@ def main(argv=None):
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="the cluster's scheduler (tcp://host:8786); without it a "
                              "LocalCluster of worker processes on 127.0.0.1")
+    parser.add_argument("--timeout", type=float, default=30, metavar="SECONDS",
+                        help="how long to try reaching the scheduler (default 30)")
     parser.add_argument("--workers", type=int, default=4,
                         help="worker processes of the local cluster (default 4)")
     parser.add_argument("--partitions", type=int,
                         help="sorted parts to write (default: one per input file)")
     parser.add_argument("--order", choices=["natural", "collation"], default="natural")
+    parser.add_argument("--reverse", action="store_true",
+                        help="the order reversed, equal names still in input order")
     parser.add_argument("--locale", help="the collation's locale (default: the user's)")
     parser.add_argument("--any-length", action="store_true",
                         help="a first number of any length counts by its value")
@@ -177,12 +186,22 @@ def main(argv=None):
     if os.path.exists(options.output):
         print(f"sort_folder: {options.output} exists already", file=sys.stderr)
         return EXIT_FAILURE
-    from distributed import Client, LocalCluster
+    from concurrent.futures import CancelledError
 
+    from distributed import Client, LocalCluster
+    from distributed.scheduler import KilledWorker
+
+    # The log lines of distributed, tornado and asyncio in this process (a
+    # lost scheduler, the connections it closes, a local worker restarted)
+    # would be more messages beside the one line below for the same error.
+    logging.disable(logging.ERROR)
     cluster = None
+    # The workers of a remote scheduler sort on their library's default
+    # threads; local ones share this process's cores between them.
+    threads = None
     try:
         if options.scheduler:
-            client = Client(options.scheduler)
+            client = Client(options.scheduler, timeout=options.timeout)
         else:
             # No dashboard; the scheduler's HTTP server on a free loopback
             # port, not on 8787 with a warning where that is taken.
@@ -191,10 +210,12 @@ def main(argv=None):
                                    dashboard_address="127.0.0.1:0",
                                    scheduler_kwargs={"dashboard": False})
             client = Client(cluster)
+            threads = max(1, len(os.sched_getaffinity(0)) // max(1, options.workers))
         try:
             count = sort_folder(client, options.input, options.output, order=options.order,
                                 locale=options.locale, any_length=options.any_length,
-                                npartitions=options.partitions, show_progress=not options.quiet)
+                                npartitions=options.partitions, show_progress=not options.quiet,
+                                reverse=options.reverse, threads=threads)
         finally:
             client.close()
     except ConvertError as error:
@@ -202,6 +223,14 @@ def main(argv=None):
         return EXIT_NUMBER_TOO_LARGE
     except (OSError, ValueError, TypeError) as error:
         print(f"sort_folder: {error}", file=sys.stderr)
+        return EXIT_FAILURE
+    except CancelledError:
+        print(f"sort_folder: the scheduler {options.scheduler or 'of the local cluster'} is "
+              "gone; nothing written", file=sys.stderr)
+        return EXIT_FAILURE
+    except KilledWorker as error:
+        print(f"sort_folder: workers died running the task {error.task} "
+              f"{error.allowed_failures + 1} times; nothing written", file=sys.stderr)
         return EXIT_FAILURE
     finally:
         if cluster is not None:
