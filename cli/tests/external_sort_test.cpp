@@ -660,20 +660,31 @@ TEST(ExactTiesTest, TooLittleMemoryForTheRanksIsOneLine) {
   for (int k = 0; k < 3000000; ++k) text += k % 2 != 0 ? "a\n" : "A\n";
   const std::string input = folder.Write("names", text);
   const std::string target = folder.Write("target", "old\n");
-  auto limited = [&](const std::string& options) {
+  auto limited = [&](const char* limit, const std::string& options) {
     return RunTool("/bin/sh",
-                   {"-c", "ulimit -v 36000; exec '" + kTool + "' -S 1M --parallel=1 -T '" +
-                              temporary.Path() + "' " + options + " '" + input + "'"},
+                   {"-c", std::string("ulimit -v ") + limit + "; exec '" + kTool +
+                              "' -S 1M --parallel=1 -T '" + temporary.Path() + "' " + options +
+                              " '" + input + "'"},
                    "", {});
   };
-  const ToolRun exact = limited("-o '" + target + "'");
-  EXPECT_EQ(exact.exitCode, 2);
-  EXPECT_EQ(exact.err,
-            "vesmarin-sort: the exact order of equal names needs 26 MiB of memory for 3000000 "
-            "names, more than can be had; --stable sorts at any size\n");
-  EXPECT_EQ(Contents(target), "old\n");
-  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
-  const ToolRun stable = limited("-s");
+  // Too little for the ranks; then room for them, but not for the one group
+  // of all the names, whose bytes alternate: one line before anything is
+  // written, either way.
+  const struct {
+    const char* limit;
+    const char* need;
+  } cases[] = {{"30000", "26 MiB of memory for 3000000 names"},
+               {"80000", "69 MiB of memory for 3000000 equal names in a group"}};
+  for (const auto& c : cases) {
+    const ToolRun exact = limited(c.limit, "-o '" + target + "'");
+    EXPECT_EQ(exact.exitCode, 2) << c.limit;
+    EXPECT_EQ(exact.err, std::string("vesmarin-sort: the exact order of equal names needs ") +
+                             c.need + ", more than can be had; --stable sorts at any size\n")
+        << c.limit;
+    EXPECT_EQ(Contents(target), "old\n");
+    EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
+  }
+  const ToolRun stable = limited("30000", "-s");
   EXPECT_EQ(stable.exitCode, 0) << stable.err;
   EXPECT_EQ(stable.out.size(), text.size());
   EXPECT_TRUE(stable.out.starts_with("A\na\nA\n"));

@@ -26,11 +26,30 @@ constexpr std::size_t kKeptBuffer = 1 << 20;
 // Records of the kept run placed between two writes of their lines.
 constexpr std::uint64_t kWriteEvery = 128;
 
-TieMemoryError TieMemoryShort(std::uint64_t mebibytes, std::uint64_t count, bool tooMany) {
+// What a group holds for each stretch of equal bytes among its names while
+// it waits for its last name: where its names' bytes alternate, one a name.
+constexpr std::uint64_t kStretchBytes = 3 * sizeof(std::uint64_t);
+
+TieMemoryError TieMemoryShort(std::uint64_t mebibytes, std::uint64_t count, bool tooMany,
+                              const char* names = " names") {
   return TieMemoryError("the exact order of equal names needs " + std::to_string(mebibytes) +
-                        " MiB of memory for " + std::to_string(count) + " names" +
+                        " MiB of memory for " + std::to_string(count) + names +
                         (tooMany ? " (at most 2147483647 names)" : ", more than can be had") +
                         "; --stable sorts at any size");
+}
+
+// Refuses, before anything is written, a group of equal names too large to
+// hold: `ranks` sorted, so that a group is a run of one rank.
+void CheckLargestGroup(const std::vector<std::uint32_t>& ranks) {
+  std::uint64_t largest = 0;
+  for (std::size_t k = 0, first = 0; k < ranks.size(); ++k) {
+    if (ranks[k] != ranks[first]) first = k;
+    largest = std::max<std::uint64_t>(largest, k + 1 - first);
+  }
+  const std::uint64_t need = largest * kStretchBytes;
+  if (need > MemoryAllowance()) {
+    throw TieMemoryShort((need + (1 << 20) - 1) >> 20, largest, false, " equal names in a group");
+  }
 }
 
 // Room for the ranks of `count` names, where the memory allows.
@@ -131,6 +150,7 @@ class TieOrderSink : public MergeSink {
     std::size_t begin;
     std::size_t size;
   };
+  static_assert(sizeof(Stretch) <= kStretchBytes);
   struct Slot {
     std::uint64_t next = 0;  // the merged order's index of the next record
     std::uint64_t members = 0;
@@ -210,7 +230,7 @@ void WriteExact(const MergeRuns& given, const NameTarget& target, std::uint64_t 
   std::vector<std::uint32_t> ranks = RanksFor(count);
   const MergeRuns merge = WithinWhatIsLeft(given, count);
   const external::RangePlan plan = PlanRangedMerge(merge, true);
-  // Through a compress program the runs are merged on one thread, and
+  // Where the runs are merged through a compress program on one thread,
   // merging them costs more than reading one file: the ranking merge keeps
   // the merged names and positions as a run of their own, which the
   // writing pass reads in place of merging the runs again.
@@ -235,6 +255,7 @@ void WriteExact(const MergeRuns& given, const NameTarget& target, std::uint64_t 
   // The quicksort's order; the ranks end up sorted, so that group g holds
   // the run of g's among them.
   const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, merge.threads);
+  CheckLargestGroup(ranks);
   WriteInTieOrder(merge, plan, target, ranks, order, ties, kept ? &*kept : nullptr);
 }
 
