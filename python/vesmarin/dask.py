@@ -93,9 +93,12 @@ def sample_sort(client, read, chunks, write, outputs, *, order="natural", revers
     chosen = splitters.result()
     if isinstance(chosen, _TaskError):
         raise chosen.error
-    # On every worker: the chunk sorts that need them then go where the
-    # workers are least busy, not all to the one that chose them.
-    [splitters] = client.scatter([chosen], broadcast=True, hash=False)
+    # The splitters go with each chunk sort as a value, not as the result of
+    # the task that chose them: the sorts then go where the workers are least
+    # busy, not all to the one that chose them, and a worker that dies takes
+    # nothing with it that could not be made again (data scattered to it
+    # cannot).
+    splitters = chosen
     # Consecutive ranges merged by one task, a few such tasks a worker:
     # tasks cost the scheduler more than pieces of a few names cost a merge.
     workers = client.scheduler_info()["workers"].values()
