@@ -77,16 +77,21 @@ fuzz_one() {
   fi
   # A timeout well above the slowest target's inputs (tens of thousands of
   # names sorted a few times under the sanitizers, on a busy machine).
-  if ! TMPDIR="$work/tmp" "$binary" -max_total_time="$seconds" -timeout=60 -dict=fuzz/names.dict \
-      -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-      "$work/corpus" "fuzz/corpus/$target" >"$work/fuzz.log" 2>&1; then
+  # The CPU time it took (user and system, its threads and the programs it
+  # starts included) goes to cpu.
+  local status=0 TIMEFORMAT='%U %S'
+  { time TMPDIR="$work/tmp" "$binary" -max_total_time="$seconds" -timeout=60 \
+      -dict=fuzz/names.dict -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" "fuzz/corpus/$target" >"$work/fuzz.log" 2>&1 || status=$?; } 2>"$work/cpu"
+  if [ "$status" -ne 0 ]; then
     report_failure "$target" "$work/fuzz.log" "$work"
     return 1
   fi
-  local done_line runs
+  local done_line runs cpu
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 || true)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
-  echo "$target: ${runs:-?} runs in ${seconds}s; ${done_line#*DONE }"
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$work/cpu")
+  echo "$target: ${runs:-?} runs in ${seconds}s, ${cpu}s of CPU; ${done_line#*DONE }"
   rm -rf "$work/tmp"
 }
 
