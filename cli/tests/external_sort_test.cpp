@@ -154,6 +154,10 @@ const Shape kShapes[] = {
     {"LongerThanTheBudget", std::string(9000, 'q') + "\n" + Ties(500) + std::string(5000, 'Q')},
     {"SortedAlready", "a1\na2\na3\nA3\nb\nB\nc10\n"s + std::string(3000, 'z') + "\n"},
     {"NumberTooLarge", Ties(1500) + "A2147483648.gif\n" + Ties(1500) + "b99999999999\n"},
+    // The first name and the pivot (the middle one, at (1501 - 1) / 2) tie,
+    // both too large: the sort's first comparison raises the first name's
+    // error, line 1.
+    {"TooLargeTiedWithThePivot", "n2147483648\n" + Ties(749) + "N2147483648\n" + Ties(750)},
     {"RepeatedTexts", RepeatedTexts(1500)},
 };
 

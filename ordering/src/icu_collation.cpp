@@ -33,6 +33,8 @@ bool HasLocaleData(std::string_view locale) {
   char base[ULOC_FULLNAME_CAPACITY];
   UErrorCode status = U_ZERO_ERROR;
   uloc_canonicalize(name.c_str(), canonical, sizeof canonical, &status);
+  // A canonical name that fills the buffer has no NUL: no locale is that long.
+  if (status == U_STRING_NOT_TERMINATED_WARNING) return false;
   uloc_getBaseName(canonical, base, sizeof base, &status);
   if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return false;
   UResourceBundle* bundle = ures_open(nullptr, base, &status);

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleNameCase{"sv_SW", false}, LocaleNameCase{"xx_garbage", false},
                       LocaleNameCase{"en_ZZ", false}, LocaleNameCase{"sv_SE_X", false},
                       LocaleNameCase{"../../etc", false},
+                      // A name whose canonical form fills ICU's buffer
+                      // exactly, leaving no room for its NUL (read past the
+                      // buffer before, under AddressSanitizer).
+                      LocaleNameCase{"@a=" + std::string(154, 'x'), false},
                       // The root by its BCP 47 name, an alias, a region
                       // of the world, a C library's modifier.
                       LocaleNameCase{"und", true}, LocaleNameCase{"zh_TW", true},

@@ -37,7 +37,11 @@ std::vector<std::uint8_t> SidesOfPivot(const MergeRuns& merge, std::uint64_t cou
     }
     if (record.position == pivot) {
       state = kIn;
-      for (const std::uint64_t member : members) sides[member] = kEqual;
+      // The group's names before the pivot tie with it; whether their
+      // numbers are too large stays known.
+      for (const std::uint64_t member : members) {
+        sides[member] = static_cast<std::uint8_t>(kEqual | (sides[member] & kTooLarge));
+      }
     }
     const std::uint8_t side = state == kBefore ? before : state == kIn ? kEqual : after;
     const bool fits = merge.longs != nullptr && external::IsStandIn(record.name)
