@@ -88,7 +88,7 @@ fuzz_one() {
     return 1
   fi
   local done_line runs cpu
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 || true)
+  done_line=$(grep -aE '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 || true)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
   cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$work/cpu")
   echo "$target: ${runs:-?} runs in ${seconds}s, ${cpu}s of CPU; ${done_line#*DONE }"
