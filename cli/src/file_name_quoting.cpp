@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "vesmarin/collation.h"
+#include "vesmarin/internal/escapes.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -50,45 +51,6 @@ Kind KindOf(char c, bool first) {
   }
 }
 
-// The length of the well-formed UTF-8 character at the start of `text` (of
-// two bytes or more), or 0.
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(k) < 0x80 || byte(k) > 0xbf) return 0;
-  }
-  return length;
-}
-
-void AppendEscape(std::string& out, std::uint8_t byte) {
-  static constexpr char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
-  out += '\\';
-  if (byte >= 7 && byte <= 13) {
-    out += kLetters[byte - 7];
-    return;
-  }
-  out += static_cast<char>('0' + (byte >> 6));
-  out += static_cast<char>('0' + ((byte >> 3) & 7));
-  out += static_cast<char>('0' + (byte & 7));
-}
-
 }  // namespace
 
 std::string QuotedFileName(std::string_view name, Quoting quoting) {
@@ -99,7 +61,7 @@ std::string QuotedFileName(std::string_view name, Quoting quoting) {
   bool apostrophe = false;
   bool doubleQuotes = true;
   for (std::size_t at = 0; at < name.size(); ++at) {
-    const std::size_t length = utf8 ? Utf8Length(name.substr(at)) : 0;
+    const std::size_t length = utf8 ? internal::Utf8SequenceLength(name.substr(at)) : 0;
     const Kind kind = length > 0 ? Kind::kPlain : KindOf(name[at], at == 0);
     if (length > 0) at += length - 1;
     if (kind == Kind::kApostrophe) apostrophe = true;
@@ -112,12 +74,12 @@ std::string QuotedFileName(std::string_view name, Quoting quoting) {
   std::string out = "'";
   bool dollar = false;  // within $'...'
   for (std::size_t at = 0; at < name.size(); ++at) {
-    const std::size_t length = utf8 ? Utf8Length(name.substr(at)) : 0;
+    const std::size_t length = utf8 ? internal::Utf8SequenceLength(name.substr(at)) : 0;
     const char c = name[at];
     if (length == 0 && KindOf(c, at == 0) == Kind::kControl) {
       if (!dollar) out += "'$'";
       dollar = true;
-      AppendEscape(out, static_cast<std::uint8_t>(c));
+      internal::AppendEscaped(out, static_cast<std::uint8_t>(c));
       continue;
     }
     if (c == '\'') {

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 
-namespace vesmarin {
-namespace {
+#include "vesmarin/internal/escapes.h"
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
-// when it starts with none (a lone continuation byte, an overlong form, a
-// surrogate, a code point above U+10FFFF, a cut sequence).
+namespace vesmarin {
+namespace internal {
+
 std::size_t Utf8SequenceLength(std::string_view text) {
   const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
   const std::uint8_t lead = byte(0);
@@ -45,7 +44,10 @@ void AppendEscaped(std::string& out, std::uint8_t byte) {
   out += static_cast<char>('0' + (byte & 7));
 }
 
-}  // namespace
+}  // namespace internal
+
+using internal::AppendEscaped;
+using internal::Utf8SequenceLength;
 
 std::string QuotedValue(std::string_view value, std::size_t shown) {
   std::string out = "'";
