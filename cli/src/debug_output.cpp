@@ -1,5 +1,6 @@
 #include "debug_output.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "vesmarin/key_range.h"
@@ -103,7 +104,12 @@ void IgnoredOptions(const Options& options, std::vector<std::string>& warnings) 
   }
   const bool keys = !options.keys.empty();
   const bool lastResortLeftOut = options.stable || options.unique;
+  // -b and -f reach only the keys without letters of their own.
+  const bool inherited = std::any_of(options.keys.begin(), options.keys.end(),
+                                     [](const KeyDefinition& key) { return !key.ownOptions; });
   std::string letters;
+  if (options.ignoreLeadingBlanks && !inherited) letters += 'b';
+  if (options.ignoreCase && keys && !inherited) letters += 'f';
   if (numericUnused) letters += options.numeric == KeyKind::kHumanNumeric ? 'h' : 'n';
   if (reverseUnused && lastResortLeftOut && keys) letters += 'r';
   if (!letters.empty()) {

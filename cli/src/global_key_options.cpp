@@ -3,7 +3,11 @@
 namespace vesmarin::cli {
 
 void InheritGlobalKeyOptions(Options& options) {
-  if (!options.ignoreLeadingBlanks && options.numeric == KeyKind::kText) return;
+  // -f changes no key, as both orders ignore case already; like the others,
+  // it makes the whole line a key where no -k is given.
+  if (!options.ignoreLeadingBlanks && !options.ignoreCase && options.numeric == KeyKind::kText) {
+    return;
+  }
   if (options.keys.empty()) {
     KeyDefinition whole;  // -k1: the whole line, from its first field
     whole.wholeLine = true;

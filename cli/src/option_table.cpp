@@ -113,8 +113,10 @@ constexpr std::array kOptionTable{
                .apply = SetFlag<&Options::ignoreLeadingBlanks>},
     OptionSpec{.letter = 'f',
                .name = "ignore-case",
-               .help = "no effect: both orders ignore letter case already",
-               .apply = [](Options&, const char*) {}},
+               .help = "keys ignore letter case, as both orders do already;\n"
+                       "without -k the whole line is the key, whole lines\n"
+                       "breaking ties",
+               .apply = SetFlag<&Options::ignoreCase>},
     OptionSpec{.letter = 'n',
                .name = "numeric-sort",
                .help = "compare by the number at the start (of each key\n"

@@ -31,9 +31,10 @@ struct Options {
   bool debug = false;                 // --debug: each line's keys underlined
   std::optional<char> separator;      // -t; none: fields start at runs of blanks
   std::vector<std::string> files;     // none: standard input; "-" is standard input too
-  std::optional<std::string> filesFrom;       // --files0-from: the file that names the inputs
-  bool ignoreLeadingBlanks = false;           // -b: for the keys without letters of their own
-  bool merge = false;                         // -m: the inputs are in order already
+  std::optional<std::string> filesFrom;  // --files0-from: the file that names the inputs
+  bool ignoreLeadingBlanks = false;      // -b: for the keys without letters of their own
+  bool ignoreCase = false;               // -f: no effect, as both orders ignore case; for --debug
+  bool merge = false;                    // -m: the inputs are in order already
   std::optional<std::uint64_t> bufferSize;    // -S: the memory budget in bytes
   std::vector<std::string> temporaryFolders;  // -T, in the order given
   std::optional<unsigned> parallel;           // --parallel: at most this many threads

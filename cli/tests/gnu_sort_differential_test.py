@@ -202,6 +202,10 @@ OPTION_SETS = [
     (["--debug", "-h", "-s", "-k2b,2", "-k1"], "tied_h", "sort"),
     (["--debug", "-r", "-s", "-k1,1b"], "fields", "sort"),
     (["--debug", "-m", "-k2,2"], "fields", "merge"),
+    # Global -b and -f: ignored where every key has letters of its own.
+    (["--debug", "-b", "-f", "-k1,1n"], "unique_n", "sort"),
+    (["--debug", "-b", "-k1,1"], "fields", "sort"),
+    (["--debug", "-f"], "names", "sort"),
 ]
 
 # Cases written out: the input and what both must give.
