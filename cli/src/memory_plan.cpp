@@ -83,8 +83,9 @@ MemoryPlan PlanMemory(const std::optional<std::uint64_t>& bufferSize,
   const std::uint64_t left = AddressSpaceLeft();
   const std::uint64_t limit = AddressSpaceLimit();
   startUse = limit != kUnlimited && limit > left ? limit - left : 0;
-  const bool tight = left != kUnlimited;
 #ifndef _WIN32
+  // Windows has no address-space limit of the process to plan within.
+  const bool tight = left != kUnlimited;
   if (tight) SetThreadStacks(kLimitedThreadStack);
 #endif
   const MemoryPlan plan = PlanWithin(left, HalfOfAvailable(), bufferSize, RegularInputBytes(files),
