@@ -71,11 +71,12 @@ class Faults(unittest.TestCase):
 
     def test_worker_killed_in_the_middle(self):
         # The worker dies as its first chunk sort starts; Dask runs that
-        # task, and those whose results it held, on the other worker.
+        # task, and those whose results it held, on the other worker. With no
+        # death allowed, the task named is any of those the worker was given
+        # (a chunk sort, or a cut of one it held): which, the scheduler says.
         table = [
             ("rerun by Dask", 3, 0, None),
-            ("no death allowed", 0, 2, "sort_folder: workers died running the task "
-                                       "_sort_and_cut-"),
+            ("no death allowed", 0, 2, "sort_folder: workers died running the task _"),
         ]
         for case, allowed, status, message in table:
             with self.subTest(case=case):
