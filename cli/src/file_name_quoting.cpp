@@ -70,7 +70,14 @@ std::string QuotedFileName(std::string_view name, Quoting quoting) {
     if (kind != Kind::kPlain && kind != Kind::kHarmless) quote = true;
   }
   if (!quote) return std::string(name);
-  if (apostrophe && doubleQuotes) return "\"" + std::string(name) + "\"";
+  if (apostrophe && doubleQuotes) {
+    // Put together a piece at a time: GCC 12 warns of a false overlap in
+    // "\"" + std::string(name) under the package build's flags.
+    std::string quoted(1, '"');
+    quoted.append(name);
+    quoted += '"';
+    return quoted;
+  }
   std::string out = "'";
   bool dollar = false;  // within $'...'
   for (std::size_t at = 0; at < name.size(); ++at) {

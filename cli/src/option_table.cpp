@@ -36,8 +36,9 @@ unsigned ParseCount(const char* value, const char* option, unsigned least) {
     throw UsageError("invalid " + std::string(option) + " argument " + QuotedValue(argument));
   }
   digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  const unsigned count =
-      digits.size() > 9 ? 999999999u : static_cast<unsigned>(std::stoul("0" + std::string(digits)));
+  const unsigned count = digits.size() > 9 ? 999999999u
+                         : digits.empty()  ? 0u
+                                           : static_cast<unsigned>(std::stoul(std::string(digits)));
   if (count == 0 && least == 1)
     throw UsageError("number in " + std::string(option).substr(2) + " must be nonzero");
   if (count < least) {
