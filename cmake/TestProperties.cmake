@@ -49,3 +49,12 @@ function(vesmarin_find_test_tool variable program package tests)
     message(STATUS "${program} not found (Debian package ${package}): ${tests} left out")
   endif()
 endfunction()
+
+# vesmarin_find_test_python(TESTS): VESMARIN_TEST_PYTHON, the Python of the
+# tests named by TESTS. Debian's /usr/bin/python3 first, whose sqlite3 module
+# can load extensions and which Debian's python3-* packages are for; a Python
+# built by hand earlier in PATH (pyenv's, say) may lack both. python3 from
+# PATH only where Debian's is missing.
+function(vesmarin_find_test_python tests)
+  vesmarin_find_test_tool(VESMARIN_TEST_PYTHON python3 python3 "${tests}" HINTS /usr/bin)
+endfunction()

@@ -15,6 +15,10 @@ import unittest
 EXTENSION = os.path.splitext(sys.argv[1])[0]
 TOOL = sys.argv[2]
 
+if not hasattr(sqlite3.Connection, "enable_load_extension"):
+    sys.exit(f"{sys.executable}: its sqlite3 module cannot load extensions (Python built without "
+             "--enable-loadable-sqlite-extensions); configure with -DVESMARIN_TEST_PYTHON=/usr/bin/python3")
+
 NAMES = [
     b"b10", b"A1.gif", b"a2", b"a1.gif", b"A01.gif", b"B10", b"IMG 0001.JPG", b"img_2.jpg",
     b"_a", "Ärger".encode(), b"Arger", b"zeta", b"Zeta", b"A1.10", b"A1.9", b"x", b"x0",
