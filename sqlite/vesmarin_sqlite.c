@@ -170,6 +170,54 @@ static void version(sqlite3_context* context, int argc, sqlite3_value** argv) {
   sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
 }
 
+/* The collations vesmarin_load_collation registered on one connection, by
+ * name and locale. SQLite cannot replace a collation while a statement runs,
+ * and the function always runs in one: loading a name again with the same
+ * locale does nothing, with another it is an error saying so. */
+struct loaded {
+  struct loaded* next;
+  char* name;
+  char* locale;
+};
+
+static void free_loaded(void* list) {
+  for (struct loaded* entry = list; entry != NULL;) {
+    struct loaded* next = entry->next;
+    sqlite3_free(entry->name);
+    sqlite3_free(entry->locale);
+    sqlite3_free(entry);
+    entry = next;
+  }
+}
+
+/* The entry named `name` (SQLite's collation names ignore ASCII case), or
+ * NULL. */
+static struct loaded* find_loaded(struct loaded* list, const char* name) {
+  for (; list != NULL; list = list->next) {
+    if (sqlite3_stricmp(list->name, name) == 0) return list;
+  }
+  return NULL;
+}
+
+/* Records `name` with `locale` after the head of `anchor`; 0 when memory
+ * ran out. */
+static int remember_loaded(struct loaded* anchor, const char* name, const char* locale) {
+  struct loaded* entry = sqlite3_malloc(sizeof *entry);
+  char* name_copy = sqlite3_mprintf("%s", name);
+  char* locale_copy = sqlite3_mprintf("%s", locale);
+  if (entry == NULL || name_copy == NULL || locale_copy == NULL) {
+    sqlite3_free(entry);
+    sqlite3_free(name_copy);
+    sqlite3_free(locale_copy);
+    return 0;
+  }
+  entry->name = name_copy;
+  entry->locale = locale_copy;
+  entry->next = anchor->next;
+  anchor->next = entry;
+  return 1;
+}
+
 /* vesmarin_load_collation(locale, name): registers the collation of `locale`
  * under `name` on this connection. */
 static void load_collation(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -180,17 +228,38 @@ static void load_collation(sqlite3_context* context, int argc, sqlite3_value** a
     sqlite3_result_error(context, "vesmarin_load_collation needs a locale and a name", -1);
     return;
   }
+  struct loaded* anchor = sqlite3_user_data(context);
+  const struct loaded* before = find_loaded(anchor->next, name);
+  if (before != NULL && strcmp(before->locale, locale) == 0) return;
+  if (before != NULL) {
+    char* message = sqlite3_mprintf(
+        "vesmarin_load_collation: collation '%q' is already loaded with locale '%q' on this "
+        "connection; load the other locale under another name or on a new connection",
+        before->name, before->locale);
+    sqlite3_result_error(context, message != NULL ? message : "out of memory", -1);
+    sqlite3_free(message);
+    return;
+  }
   vesmarin_error error;
   vesmarin_order* order = vesmarin_collation_order(locale, 0, &error);
   if (order == NULL) {
     sqlite3_result_error(context, error.message, -1);
     return;
   }
-  const int status = sqlite3_create_collation_v2(sqlite3_context_db_handle(context), name,
-                                                 SQLITE_UTF8, order, collate, free_order);
-  if (status != SQLITE_OK) {
+  sqlite3* db = sqlite3_context_db_handle(context);
+  const int status = sqlite3_create_collation_v2(db, name, SQLITE_UTF8, order, collate, free_order);
+  if (status == SQLITE_BUSY) {
+    /* A collation of that name not loaded here: built in, or another's. */
+    vesmarin_order_free(order);
+    char* message = sqlite3_mprintf(
+        "vesmarin_load_collation: collation '%q' already exists on this connection", name);
+    sqlite3_result_error(context, message != NULL ? message : "out of memory", -1);
+    sqlite3_free(message);
+  } else if (status != SQLITE_OK) {
     vesmarin_order_free(order);
     sqlite3_result_error_code(context, status);
+  } else if (!remember_loaded(anchor, name, locale)) {
+    sqlite3_result_error_nomem(context);
   }
 }
 
@@ -247,6 +316,14 @@ __attribute__((visibility("default"))) int sqlite3_vesmarin_init(sqlite3* db, ch
       status =
           sqlite3_create_collation_v2(db, entries[k].name, SQLITE_UTF8, order, collate, free_order);
       if (status != SQLITE_OK) vesmarin_order_free(order);
+    } else if (entries[k].function == load_collation) {
+      /* The list's head is an anchor that holds no collation. */
+      struct loaded* anchor = sqlite3_malloc(sizeof *anchor);
+      if (anchor == NULL) return SQLITE_NOMEM;
+      memset(anchor, 0, sizeof *anchor);
+      status = sqlite3_create_function_v2(db, entries[k].name, entries[k].arguments,
+                                          SQLITE_UTF8 | entries[k].flags, anchor,
+                                          entries[k].function, NULL, NULL, free_loaded);
     } else {
       status = sqlite3_create_function_v2(
           db, entries[k].name, entries[k].arguments, SQLITE_UTF8 | entries[k].flags, order,

@@ -109,6 +109,22 @@ class SqliteExtensionTest(unittest.TestCase):
         with self.assertRaises(sqlite3.IntegrityError):
             self.db.execute("INSERT INTO strict VALUES ('x2147483648')")
 
+    def test_loading_a_name_again(self):
+        # The same locale again does nothing; another locale, or a collation
+        # the connection has already, is refused in words (SQLite cannot
+        # replace a collation while the loading statement runs).
+        self.db.execute("SELECT vesmarin_load_collation('sv_SE', 'swedish')").fetchone()
+        self.db.execute("SELECT vesmarin_load_collation('sv_SE', 'SWEDISH')").fetchone()
+        refused = [("de_DE", "swedish", "collation 'swedish' is already loaded with locale 'sv_SE'"),
+                   ("de_DE", "nocase", "collation 'nocase' already exists"),
+                   ("de_DE", "vesmarin_natural", "collation 'vesmarin_natural' already exists")]
+        for locale, name, message in refused:
+            with self.subTest(name=name):
+                with self.assertRaisesRegex(sqlite3.OperationalError, message):
+                    self.db.execute("SELECT vesmarin_load_collation(?, ?)", (locale, name)).fetchone()
+        self.assertEqual(selected(self.db, "SELECT name FROM files ORDER BY name COLLATE swedish, rowid"),
+                         tool_order("--order=collation", "--locale=sv"))
+
     def test_index_of_a_collation_loaded_under_a_mistyped_locale(self):
         # An index made while 'sv_SW' gave the root collation (release 1.0;
         # here the root loaded by its name): the mistyped name no longer
