@@ -96,9 +96,12 @@ class Faults(unittest.TestCase):
                     self.assertNothingWritten(out)
 
     def test_scheduler_gone(self):
-        with socket.socket() as unused:
-            unused.bind(("127.0.0.1", 0))
-            nobody = f"tcp://127.0.0.1:{unused.getsockname()[1]}"
+        # A port bound and never listened on refuses connections; held for
+        # the whole test, so that the cluster's scheduler cannot be given it.
+        unused = socket.socket()
+        self.addCleanup(unused.close)
+        unused.bind(("127.0.0.1", 0))
+        nobody = f"tcp://127.0.0.1:{unused.getsockname()[1]}"
         cluster = self.faulty_cluster("gone", "scheduler", 3)
         table = [
             ("never there", nobody, f"sort_folder: Timed out trying to connect to {nobody} "
@@ -110,7 +113,7 @@ class Faults(unittest.TestCase):
             with self.subTest(case=case):
                 out = os.path.join(self.folder, "gone-out")
                 done = self.sort(cluster, out, "--scheduler", address, "--timeout", "2")
-                self.maxDiff = None; self.assertEqual((done.returncode, done.stderr), (2, message))
+                self.assertEqual((done.returncode, done.stderr), (2, message))
                 self.assertNothingWritten(out)
         self.assertTrue(os.path.exists(os.path.join(self.folder, "gone", "mark")))
 
