@@ -144,4 +144,19 @@ void SortKeysStoppably(std::span<Key> keys, const Compare& compare, unsigned thr
   ParallelKeySort<Key, Compare>(compare, threads, stop).Sort(keys);
 }
 
+// The key sort of a caller that may have a stop flag: the flag looked at
+// before and after, and within by SortKeysStoppably where there is one;
+// without one, SortKeysInParallel (IPS4o where it is built in).
+template <class Key, class Compare>
+void SortKeysUnlessStopped(std::span<Key> keys, const Compare& compare, unsigned threads,
+                           const StopCheck& stop) {
+  stop();
+  if (stop.Active()) {
+    SortKeysStoppably(keys, compare, threads, stop);
+  } else {
+    SortKeysInParallel(keys, compare, threads);
+  }
+  stop();
+}
+
 }  // namespace vesmarin::detail
