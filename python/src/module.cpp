@@ -99,6 +99,7 @@ py::list KeysOf(const py::handle& names, const OrderChoice& choice, const Tail& 
   py::list keys(held.Size());
   std::string key;
   for (std::size_t k = 0; k < held.Size(); ++k) {
+    CheckSignalsAt(k);
     const std::string_view name = held.Views()[k];
     if (collation) {
       key = CollationSortKey(*collation, name);
