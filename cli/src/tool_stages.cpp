@@ -109,24 +109,53 @@ void SortByRuns(const Options& options, const SortJob& job, std::uint64_t budget
   SortInRuns(plan, reader, chunk);
 }
 
-// A sort in memory that ran out of memory, done again through runs in
-// temporary files: the input read again (input_again.h) in chunks of a lower
-// budget, below half of what sorting it in memory needs and a quarter of what
-// the process may take once the sort's memory is freed, so that it is cut
-// into runs. Memory that runs out there too ends the tool with the one line.
-void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
-  const std::uint64_t need = InMemoryNeed(chunk.input.bytes.Size(),
-                                          chunk.names ? chunk.names->View().size() : 0, job.cost);
-  chunk.names.reset();
-  const InputAgain again = KeepForReadingAgain(chunk.input, TemporaryFolders(options));
-  const std::uint64_t budget =
-      std::max(std::min({job.budget / 2, need / 2, MemoryAllowance() / 4}), kMinimumBudget);
+// The input sorted again from `again` through runs within `budget`.
+// Memory that runs out there too ends the tool with the one line.
+void SortInRunsWithin(const Options& options, const SortJob& job, const InputAgain& again,
+                      std::uint64_t budget) {
   ChunkReader reader(again.paths, job.separator, job.cost, again.shown);
   std::optional<LongLines> longs;
   SendLongLines(options, job, reader, longs);
   NameChunk first;
   ReadFirstChunk(job, budget, reader, first);
   SortByRuns(options, job, budget, reader, first, longs ? &*longs : nullptr);
+}
+
+// A sort in memory that ran out of memory, done again through runs in
+// temporary files: the input read again (input_again.h) in chunks of a lower
+// budget, below half of what sorting it in memory needs and a quarter of what
+// the process may take once the sort's memory is freed, so that it is cut
+// into runs.
+void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+  const std::uint64_t need = InMemoryNeed(chunk.input.bytes.Size(),
+                                          chunk.names ? chunk.names->View().size() : 0, job.cost);
+  chunk.names.reset();
+  const InputAgain again = KeepForReadingAgain(chunk.input, TemporaryFolders(options));
+  SortInRunsWithin(
+      options, job, again,
+      std::max(std::min({job.budget / 2, need / 2, MemoryAllowance() / 4}), kMinimumBudget));
+}
+
+// Memory that runs out while the input is read for a sort (the budget, -S,
+// larger than the limits allow): where every input is a regular file named
+// on the command line, none of it consumed for good, the sort goes through
+// runs within a quarter of what the process may take once the bytes read
+// are freed, and true; false for any other input, or a check, --print-key
+// or --debug, which then end with the one line.
+bool ReadAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+  if (options.check != Check::kNone || options.printKey || options.debug || options.files.empty()) {
+    return false;
+  }
+  for (const std::string& file : options.files) {
+    if (file == "-" || !RegularInputBytes({file})) return false;
+  }
+  chunk.names.reset();
+  chunk.input.files.clear();
+  chunk.input.bytes.Release();
+  const InputAgain again{options.files, options.files, {}};
+  SortInRunsWithin(options, job, again,
+                   std::max(std::min(job.budget / 2, MemoryAllowance() / 4), kMinimumBudget));
+  return true;
 }
 
 // Writes `text` to -o FILE or standard output. The output file is opened
@@ -152,13 +181,23 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
   CheckInputsAndOutput(options);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
-    ReadInputs(options.files, job.separator, chunk.input, job.threads);
-    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+    try {
+      ReadInputs(options.files, job.separator, chunk.input, job.threads);
+      chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+    } catch (const std::bad_alloc&) {
+      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      return kExitSuccess;
+    }
   } else {
     ChunkReader reader(options.files, job.separator, job.cost);
     std::optional<LongLines> longs;
     SendLongLines(options, job, reader, longs);
-    ReadFirstChunk(job, job.budget, reader, chunk);
+    try {
+      ReadFirstChunk(job, job.budget, reader, chunk);
+    } catch (const std::bad_alloc&) {
+      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      return kExitSuccess;
+    }
     if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
       SortByRuns(options, job, job.budget, reader, chunk, longs ? &*longs : nullptr);

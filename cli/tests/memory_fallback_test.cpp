@@ -2,8 +2,9 @@
 // than the address-space limit leaves): the input, read again from its file
 // or, from a pipe, from a temporary copy of what was read, is sorted through
 // runs in temporary files with a lower budget, the same bytes as without the
-// limit; where even that cannot be done, one line and exit code 2. The
-// temporary folder is empty afterwards either way.
+// limit; so is a file whose reading runs out of memory. Where nothing can be
+// done, one line and exit code 2. The temporary folder is empty afterwards
+// either way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,7 +99,13 @@ TEST(MemoryFallbackTest, SortInMemoryOutOfMemoryGoesThroughRuns) {
       EXPECT_TRUE(temporary.Empty()) << what;
     }
   }
-  // Too little for the input itself: one line, nothing written, nothing left.
+  // Too little to read the whole input: a file is read again in chunks; what
+  // came from a pipe is gone, and the tool ends with one line, nothing
+  // written, nothing left.
+  const ToolRun reread = limited("30000", "", false);
+  EXPECT_EQ(reread.exitCode, 0) << reread.err;
+  EXPECT_TRUE(reread.out == natural) << "the output differs";
+  EXPECT_TRUE(temporary.Empty());
   const ToolRun failed = limited("30000", "", true);
   EXPECT_EQ(failed.exitCode, 2);
   EXPECT_TRUE(
