@@ -416,7 +416,10 @@ def handler(number, frame):
     if raising:
         raise KeyboardInterrupt
 signal.signal(signal.SIGINT, handler)
-subprocess.Popen(["sh", "-c", "sleep 0.05; kill -INT %d" % os.getpid()])
+# The signal once the call's own thread runs: the loops that hold the GIL
+# before it run the handler too, with no thread to tell it from after the call.
+subprocess.Popen(["sh", "-c", "while [ $(ls /proc/%d/task | wc -l) -le %d ]; do sleep 0.001; done; "
+                  "kill -INT %d" % (os.getpid(), threads_before, os.getpid())])
 try:
     for _ in range(20 if raising else 1):
         result = call()
