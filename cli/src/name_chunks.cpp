@@ -25,8 +25,9 @@ std::size_t CutPoint(std::string_view text, Separator separator) {
 }
 
 ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator,
-                         std::optional<SortCost> cost)
+                         std::optional<SortCost> cost, std::vector<std::string> shown)
     : paths_(paths.empty() ? std::vector<std::string>{"-"} : std::move(paths)),
+      shown_(shown.size() == paths_.size() ? std::move(shown) : paths_),
       separator_(separator),
       cost_(cost) {}
 
@@ -57,7 +58,7 @@ bool ChunkReader::TakeCarry(Filling& filling) {
   if (!file_) return false;
   NameChunk& chunk = filling.chunk;
   TextBuffer& bytes = chunk.input.bytes;
-  chunk.input.files.push_back({paths_[next_ - 1], 0, carry_.size(), line_});
+  chunk.input.files.push_back({shown_[next_ - 1], 0, carry_.size(), line_});
   std::memcpy(bytes.Room(carry_.size() + 1), carry_.data(), carry_.size());
   bytes.Commit(carry_.size());
   filling.ends = static_cast<std::uint64_t>(std::count(carry_.begin(), carry_.end(), Cut()));
@@ -67,11 +68,11 @@ bool ChunkReader::TakeCarry(Filling& filling) {
 
 bool ChunkReader::OpenNext(NameChunk& chunk) {
   if (next_ >= paths_.size()) return false;
-  const std::string& path = paths_[next_++];
-  file_ = std::make_unique<system::ReadableFile>(path);
-  if (!file_->IsOpen()) FailInput(InputStep::kOpen, path, errno);
+  const std::string& shown = shown_[next_];
+  file_ = std::make_unique<system::ReadableFile>(paths_[next_++]);
+  if (!file_->IsOpen()) FailInput(InputStep::kOpen, shown, errno);
   const std::size_t size = chunk.input.bytes.Size();
-  chunk.input.files.push_back({path, size, size, 1});
+  chunk.input.files.push_back({shown, size, size, 1});
   return true;
 }
 

@@ -44,9 +44,11 @@ class LongLineSink {
 class ChunkReader {
  public:
   // With `cost`, a chunk's need is counted at that cost whatever order Next
-  // is given (lines sorted by keys cost more than names).
+  // is given (lines sorted by keys cost more than names). With `shown`, one
+  // name for each path, the files are named so in messages and positions
+  // (a copy of an input read under the input's own name).
   ChunkReader(std::vector<std::string> paths, Separator separator,
-              std::optional<SortCost> cost = std::nullopt);
+              std::optional<SortCost> cost = std::nullopt, std::vector<std::string> shown = {});
 
   // Fills `chunk` with the next whole names: as many as InMemoryNeed counts
   // within `budget`, and at least one. A name cut by the budget goes to the
@@ -115,6 +117,7 @@ class ChunkReader {
   void NoteStarts(const NameChunk& chunk, bool continued);
 
   std::vector<std::string> paths_;
+  std::vector<std::string> shown_;  // each path's name in messages
   Separator separator_;
   std::optional<SortCost> cost_;
   std::size_t next_ = 0;                        // the next file to open

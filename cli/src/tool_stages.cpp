@@ -1,5 +1,7 @@
 #include "tool_stages.h"
 
+#include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "debug_output.h"
 #include "early_checks.h"
 #include "external/external_sort.h"
+#include "input_again.h"
 #include "keyed_runs.h"
 #include "memory_budget.h"
 #include "memory_sort.h"
@@ -31,10 +34,11 @@ bool ReadsWhole(const Options& options, const SortJob& job) {
          InMemoryNeed(*regular, *regular / 8, job.cost) <= job.budget;
 }
 
-// Reads the first chunk that fits the budget into `chunk`, the whole input
+// Reads the first chunk that fits `budget` into `chunk`, the whole input
 // when it all fits.
-void ReadFirstChunk(const SortJob& job, ChunkReader& reader, NameChunk& chunk) {
-  if (!reader.Next(chunk, job.budget, job.collation != nullptr, job.threads)) {
+void ReadFirstChunk(const SortJob& job, std::uint64_t budget, ChunkReader& reader,
+                    NameChunk& chunk) {
+  if (!reader.Next(chunk, budget, job.collation != nullptr, job.threads)) {
     chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
   }
 }
@@ -59,10 +63,22 @@ std::vector<std::string> TemporaryFolders(const Options& options) {
   return options.temporaryFolders.empty() ? DefaultTemporaryFolders() : options.temporaryFolders;
 }
 
-// The sort of input larger than the budget, through runs in temporary
-// files, `chunk` holding the first chunk.
-void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader, NameChunk& chunk,
-                LongLines* longs) {
+// Lines too long for the budget are kept in files of their own in the
+// natural order of whole lines; elsewhere they are held whole.
+void SendLongLines(const Options& options, const SortJob& job, ChunkReader& reader,
+                   std::optional<LongLines>& longs) {
+  if (options.check == Check::kNone && !options.printKey && !job.collation &&
+      (!job.keyed || job.numbers == NumberLimit::kAnyLength)) {
+    longs.emplace(TemporaryFolders(options), options.compressProgram.value_or(""));
+    if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
+    reader.SendLongLines(&*longs);
+  }
+}
+
+// The sort of input larger than `budget`, through runs in temporary files,
+// `chunk` holding the first chunk.
+void SortByRuns(const Options& options, const SortJob& job, std::uint64_t budget,
+                ChunkReader& reader, NameChunk& chunk, LongLines* longs) {
   ExternalPlan plan;
   plan.collation = job.collation.get();
   plan.numbers = job.numbers;
@@ -73,7 +89,7 @@ void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader,
   plan.lineEnd = job.lineEnd;
   plan.output = options.output;
   plan.threads = job.threads;
-  plan.budget = job.budget;
+  plan.budget = budget;
   plan.folders = TemporaryFolders(options);
   plan.longs = longs;
   plan.batch = options.batchSize;
@@ -91,6 +107,55 @@ void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader,
     plan.stable = !job.lastResort || options.merge;
   }
   SortInRuns(plan, reader, chunk);
+}
+
+// The input sorted again from `again` through runs within `budget`.
+// Memory that runs out there too ends the tool with the one line.
+void SortInRunsWithin(const Options& options, const SortJob& job, const InputAgain& again,
+                      std::uint64_t budget) {
+  ChunkReader reader(again.paths, job.separator, job.cost, again.shown);
+  std::optional<LongLines> longs;
+  SendLongLines(options, job, reader, longs);
+  NameChunk first;
+  ReadFirstChunk(job, budget, reader, first);
+  SortByRuns(options, job, budget, reader, first, longs ? &*longs : nullptr);
+}
+
+// A sort in memory that ran out of memory, done again through runs in
+// temporary files: the input read again (input_again.h) in chunks of a lower
+// budget, below half of what sorting it in memory needs and a quarter of what
+// the process may take once the sort's memory is freed, so that it is cut
+// into runs.
+void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+  const std::uint64_t need = InMemoryNeed(chunk.input.bytes.Size(),
+                                          chunk.names ? chunk.names->View().size() : 0, job.cost);
+  chunk.names.reset();
+  const InputAgain again = KeepForReadingAgain(chunk.input, TemporaryFolders(options));
+  SortInRunsWithin(
+      options, job, again,
+      std::max(std::min({job.budget / 2, need / 2, MemoryAllowance() / 4}), kMinimumBudget));
+}
+
+// Memory that runs out while the input is read for a sort (the budget, -S,
+// larger than the limits allow): where every input is a regular file named
+// on the command line, none of it consumed for good, the sort goes through
+// runs within a quarter of what the process may take once the bytes read
+// are freed, and true; false for any other input, or a check, --print-key
+// or --debug, which then end with the one line.
+bool ReadAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+  if (options.check != Check::kNone || options.printKey || options.debug || options.files.empty()) {
+    return false;
+  }
+  for (const std::string& file : options.files) {
+    if (file == "-" || !RegularInputBytes({file})) return false;
+  }
+  chunk.names.reset();
+  chunk.input.files.clear();
+  chunk.input.bytes.Release();
+  const InputAgain again{options.files, options.files, {}};
+  SortInRunsWithin(options, job, again,
+                   std::max(std::min(job.budget / 2, MemoryAllowance() / 4), kMinimumBudget));
+  return true;
 }
 
 // Writes `text` to -o FILE or standard output. The output file is opened
@@ -116,23 +181,26 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
   CheckInputsAndOutput(options);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
-    ReadInputs(options.files, job.separator, chunk.input, job.threads);
-    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+    try {
+      ReadInputs(options.files, job.separator, chunk.input, job.threads);
+      chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+    } catch (const std::bad_alloc&) {
+      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      return kExitSuccess;
+    }
   } else {
     ChunkReader reader(options.files, job.separator, job.cost);
-    // Lines too long for the budget are kept in files of their own in the
-    // natural order of whole lines; elsewhere they are held whole.
     std::optional<LongLines> longs;
-    if (options.check == Check::kNone && !options.printKey && !job.collation &&
-        (!job.keyed || job.numbers == NumberLimit::kAnyLength)) {
-      longs.emplace(TemporaryFolders(options), options.compressProgram.value_or(""));
-      if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
-      reader.SendLongLines(&*longs);
+    SendLongLines(options, job, reader, longs);
+    try {
+      ReadFirstChunk(job, job.budget, reader, chunk);
+    } catch (const std::bad_alloc&) {
+      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      return kExitSuccess;
     }
-    ReadFirstChunk(job, reader, chunk);
     if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
-      SortByRuns(options, job, reader, chunk, longs ? &*longs : nullptr);
+      SortByRuns(options, job, job.budget, reader, chunk, longs ? &*longs : nullptr);
       return kExitSuccess;
     }
   }
@@ -145,7 +213,14 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     WriteOutput(options, [&](int fd) { WriteAll(fd, keys); });
     return kExitSuccess;
   }
-  const std::vector<std::uint32_t> order = SortInMemory(job, options, chunk);
+  std::vector<std::uint32_t> order;
+  try {
+    order = SortInMemory(job, options, chunk);
+  } catch (const std::bad_alloc&) {
+    if (options.debug) throw;  // its annotations come from the sort in memory alone
+    SortAgainInRuns(options, job, chunk);
+    return kExitSuccess;
+  }
   if (options.debug) {
     WriteAll(system::kStandardOutput,
              DebugLines(chunk.names->View(), order, options, job.numberFormat, job.lastResort));

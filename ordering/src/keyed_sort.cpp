@@ -30,6 +30,7 @@
 #include "number_ranks.h"
 #include "parallel_key_sort.h"
 #include "sort_threads.h"
+#include "stop_check.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/internal/crew.h"
 #include "vesmarin/internal/large_pages.h"
@@ -38,6 +39,7 @@
 namespace vesmarin {
 namespace {
 
+using detail::StopCheck;
 using detail::ThreadsFor;
 
 // A group of lines with equal keys is sorted by insertion up to this size;
@@ -142,6 +144,7 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
                      FieldSplit split, const Collation* collation, const NumberFormat& format,
                      const NameSortSettings& rankSettings, unsigned threads, bool takeSorted) {
   const std::size_t n = lines.size();
+  const StopCheck stop(rankSettings.stop);
   KeyOrder sorted{{}, {}, std::vector<std::vector<std::uint32_t>>(keys.size())};
   if (!takeSorted) {
     sorted.order.resize(n);
@@ -157,6 +160,7 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
     const LineKey& key = keys[which];
     internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
+        stop.At(k - begin);
         ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split));
       }
     });
@@ -164,7 +168,7 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
     RankOrder ranked;
     try {
       ranks = key.kind != KeyKind::kText
-                  ? detail::NumberRanks(texts, key.kind, format, threads)
+                  ? detail::NumberRanks(texts, key.kind, format, threads, stop)
                   : RanksOf(collation, texts, rankSettings, takeSorted ? &ranked : nullptr);
     } catch (const ENameConvertError& found) {
       if (!error || found.Position() <= error->Position()) error = found;
@@ -179,6 +183,7 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
     if (key.reverse) {
       for (std::uint32_t& rank : ranks) rank = top - rank;
     }
+    stop();
     StableSortByRank(sorted.order, ranks, top + 1);
   }
   if (error) throw *error;
@@ -201,6 +206,7 @@ class GroupSort {
         collation_(collation),
         rankSettings_(rankSettings),
         threads_(threads),
+        stop_(rankSettings.stop),
         tie_(lines.size(), 0) {
     if (starts_.empty()) MarkStarts(sorted.keyRanks);
     if (collation_ == nullptr) MakeWholeKeys();
@@ -237,6 +243,7 @@ class GroupSort {
     starts_.resize(n);
     internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
+        stop_.At(k - begin);
         starts_[k] = k == 0 || !sameKeys(order_[k - 1], order_[k]);
       }
     });
@@ -250,6 +257,7 @@ class GroupSort {
     std::vector<std::uint8_t> grouped(n, 0);
     internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
+        stop_.At(k - begin);
         grouped[order_[k]] = starts_[k] == 0 || (k + 1 < n && starts_[k + 1] == 0);
       }
     });
@@ -257,6 +265,7 @@ class GroupSort {
     internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
       bool overflow = false;
       for (std::size_t k = begin; k < end; ++k) {
+        stop_.At(k - begin);
         if (grouped[k] != 0) {
           wholeKeys_[k] =
               detail::MakeNaturalKey(lines_[k], static_cast<std::uint32_t>(k), 0, overflow);
@@ -282,7 +291,8 @@ class GroupSort {
     bool ties = false;
     std::size_t begin = from;
     while (begin < to && starts_[begin] == 0) ++begin;  // the slice before has it
-    while (begin < to) {
+    for (std::size_t group = 0; begin < to; ++group) {
+      stop_.At(group);
       std::size_t end = begin + 1;
       while (end < n && starts_[end] == 0) ++end;
       if (end - begin >= kSharedGroup) {
@@ -310,12 +320,12 @@ class GroupSort {
   bool SortByKeys(std::size_t begin, std::size_t end, unsigned threads) {
     std::vector<detail::NaturalKey> keys(end - begin);
     for (std::size_t k = begin; k < end; ++k) keys[k - begin] = wholeKeys_[order_[k]];
-    detail::SortKeysInParallel(
+    detail::SortKeysUnlessStopped(
         std::span<detail::NaturalKey>(keys),
         [this](const detail::NaturalKey& a, const detail::NaturalKey& b) {
           return CompareWhole(a, b);
         },
-        threads);
+        threads, stop_);
     for (std::size_t k = begin; k < end; ++k) order_[k] = keys[k - begin].index & detail::kPosition;
     bool ties = false;
     for (std::size_t k = begin + 1; k < end; ++k) {
@@ -356,6 +366,7 @@ class GroupSort {
   const Collation* collation_;
   NameSortSettings rankSettings_;  // numbers of any length, for the whole lines
   unsigned threads_;
+  StopCheck stop_;
   std::vector<std::uint8_t> tie_;
   std::unique_ptr<detail::NaturalKey[]> wholeKeys_;  // natural order: by line
 };
@@ -363,7 +374,8 @@ class GroupSort {
 // Step 4: lines equal by the whole line too, of different bytes, in the
 // order the list's quicksort gives them on their ranks in `order`.
 std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
-                                     const std::vector<std::uint8_t>& tie, unsigned threads) {
+                                     const std::vector<std::uint8_t>& tie, unsigned threads,
+                                     const StopCheck& stop) {
   const std::size_t n = order.size();
   std::vector<std::uint32_t> ranks(n);
   std::uint32_t rank = 0;
@@ -373,7 +385,8 @@ std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
   }
   ranks[order[0]] = 0;
   std::iota(order.begin(), order.end(), 0u);
-  detail::ExactRankSort(ranks, order, threads);
+  stop();
+  detail::ExactRankSort(ranks, order, threads, stop);
   return order;
 }
 
@@ -487,7 +500,7 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   GroupSort groups(lines, sorted, collation_, rankSettings, threads);
   if (!groups.Run()) return std::move(sorted.order);
   sorted.keyRanks = {};
-  return OrderTies(std::move(sorted.order), groups.Ties(), threads);
+  return OrderTies(std::move(sorted.order), groups.Ties(), threads, StopCheck(settings.stop));
 }
 
 }  // namespace vesmarin

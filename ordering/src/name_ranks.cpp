@@ -16,6 +16,7 @@
 #include "natural_keys.h"
 #include "parallel_key_sort.h"
 #include "sort_threads.h"
+#include "stop_check.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/internal/crew.h"
 #include "vesmarin/internal/large_pages.h"
@@ -37,22 +38,25 @@ void CheckRankCount(std::size_t count) {
 // Sorts `keys` by `compare` and numbers them, by each key's position: each
 // slice counts the groups that start in it, then numbers its keys from the
 // count of the slices before. The positions in key order, and where each
-// rank starts among them, go to `sorted`.
+// rank starts among them, go to `sorted`. Throws EStopped once `stop` says so.
 template <class Key, class Compare>
 std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compare,
-                                       unsigned threads, RankOrder* sorted) {
-  detail::SortKeysInParallel(keys, compare, threads);
+                                       unsigned threads, RankOrder* sorted,
+                                       const detail::StopCheck& stop) {
+  detail::SortKeysUnlessStopped(keys, compare, threads, stop);
   const std::size_t n = keys.size();
   std::vector<std::uint8_t> starts(n);
   std::vector<std::uint32_t> before(threads, 0);
   internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::uint32_t count = 0;
     for (std::size_t k = begin; k < end; ++k) {
+      stop.At(k - begin);
       starts[k] = k > 0 && compare(keys[k - 1], keys[k]) != 0;
       count += starts[k];
     }
     before[slice] = count;
   });
+  stop();
   std::exclusive_scan(before.begin(), before.end(), before.begin(), 0u);
   std::vector<std::uint32_t> ranks(n);
   if (sorted != nullptr) sorted->positions.resize(n);
@@ -86,12 +90,15 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
   CheckRankCount(n);
   if (n < 2) return FewRanks(n, sorted);
   const unsigned threads = ThreadsFor(n, settings.threads);
+  const detail::StopCheck stop(settings.stop);
+  stop();
   auto buffer = internal::MakeLargeArray<detail::NaturalKey>(n);
   const std::span<detail::NaturalKey> keys(buffer.get(), n);
   std::vector<char> overflows(threads, 0);
   internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
+      stop.At(k - begin);
       bool overflow = false;
       keys[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
       found = found || overflow;
@@ -104,7 +111,7 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
         [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
           return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, 0);
         },
-        threads, sorted);
+        threads, sorted, stop);
   }
   if (std::find(overflows.begin(), overflows.end(), 1) != overflows.end()) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -118,7 +125,7 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
       [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
         return detail::CompareNaturalKeys(a, b, names, 0);
       },
-      threads, sorted);
+      threads, sorted, stop);
 }
 
 std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> names,
@@ -127,24 +134,30 @@ std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> name
   const std::size_t n = names.size();
   CheckRankCount(n);
   if (n < 2) return FewRanks(n, sorted);
+  const detail::StopCheck stop(settings.stop);
+  stop();
   std::vector<detail::KeyArena> arenas;
   const auto buffer = detail::MakeAllCollationKeys(
-      collation, names, ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread), arenas);
+      collation, names, ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread), arenas,
+      stop);
   if (buffer) {
     return RanksOfKeys(std::span<detail::CollationKey>(buffer.get(), n),
-                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads), sorted);
+                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads), sorted, stop);
   }
   // A name without a key: the collation's own comparisons, a failed one
-  // (-2) ranking the first name below the second.
+  // (-2) ranking the first name below the second; the flag looked at in
+  // each comparison, as no pass of this sort can be left otherwise.
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    stop();
     return collation.Compare(names[a], names[b]) < 0;
   });
   std::vector<std::uint32_t> ranks(n);
   std::vector<std::uint8_t> starts(n, 1);
   std::uint32_t rank = 0;
   for (std::size_t k = 1; k < n; ++k) {
+    stop.At(k);
     starts[k] = collation.Compare(names[order[k - 1]], names[order[k]]) != 0;
     rank += starts[k];
     ranks[order[k]] = rank;

@@ -81,23 +81,11 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
       const std::uint32_t first = a.index & kPosition, second = b.index & kPosition;
       return first < second ? -1 : first > second ? 1 : 0;
     };
-    stop();
-    if (stop.Active()) {
-      detail::SortKeysStoppably(keys, byPosition, threads, stop);
-    } else {
-      detail::SortKeysInParallel(keys, byPosition, threads);
-    }
-    stop();
+    detail::SortKeysUnlessStopped(keys, byPosition, threads, stop);
     takeKeyOrder();
     return order;
   }
-  stop();
-  if (stop.Active()) {
-    detail::SortKeysStoppably(keys, compare, threads, stop);
-  } else {
-    detail::SortKeysInParallel(keys, compare, threads);
-  }
-  stop();
+  detail::SortKeysUnlessStopped(keys, compare, threads, stop);
 
   // Where equal names start a group, and whether a group holds two texts.
   std::vector<std::uint8_t> starts(n);

@@ -31,7 +31,8 @@ std::uint64_t HeadOf(std::string_view code) noexcept {
 }  // namespace
 
 std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, KeyKind kind,
-                                       const NumberFormat& format, unsigned threads) {
+                                       const NumberFormat& format, unsigned threads,
+                                       const StopCheck& stop) {
   const std::size_t n = texts.size();
   const unsigned slices =
       std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(n / 4096 + 1)));
@@ -42,6 +43,7 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
     std::string& block = blocks[slice];
     block.reserve((end - begin) * 16);
     for (std::size_t k = begin; k < end; ++k) {
+      stop.At(k - begin);
       const std::size_t at = block.size();
       AppendNumberCode(texts[k], kind, format, block);
       ends[k] = block.size();
@@ -62,10 +64,11 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
     const int order = codes[a.index].compare(codes[b.index]);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
   };
-  SortKeysInParallel(std::span<Entry>(entries), compare, threads);
+  SortKeysUnlessStopped(std::span<Entry>(entries), compare, threads, stop);
   std::vector<std::uint32_t> ranks(n);
   std::uint32_t rank = 0;
   for (std::size_t k = 0; k < n; ++k) {
+    stop.At(k);
     if (k > 0 && compare(entries[k - 1], entries[k]) != 0) ++rank;
     ranks[entries[k].index] = rank;
   }

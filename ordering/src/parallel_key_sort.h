@@ -36,7 +36,10 @@ class ParallelKeySort {
   void Sort(std::span<Key> keys) {
     const std::size_t n = keys.size();
     leaf_ = std::max<std::size_t>(kSmallestShared, n / (pool_.Threads() * 8));
-    if (pool_.Threads() <= 1 || n <= leaf_) {
+    // With a flag, no part is sorted whole for more than a few milliseconds
+    // between two looks at it, on one thread too.
+    if (stop_.Active()) leaf_ = std::min(leaf_, kStoppableLeaf);
+    if ((pool_.Threads() <= 1 && !stop_.Active()) || n <= leaf_) {
       SortHere(keys.data(), keys.data() + n);
       return;
     }
@@ -47,6 +50,8 @@ class ParallelKeySort {
 
  private:
   static constexpr std::size_t kSmallestShared = 1 << 13;
+  // The largest part sorted whole where there is a stop flag.
+  static constexpr std::size_t kStoppableLeaf = 1 << 16;
 
   void SortHere(Key* first, Key* last) const {
     std::sort(first, last, [this](const Key& a, const Key& b) { return compare_(a, b) < 0; });
@@ -142,6 +147,21 @@ template <class Key, class Compare>
 void SortKeysStoppably(std::span<Key> keys, const Compare& compare, unsigned threads,
                        const StopCheck& stop) {
   ParallelKeySort<Key, Compare>(compare, threads, stop).Sort(keys);
+}
+
+// The key sort of a caller that may have a stop flag: the flag looked at
+// before and after, and within by SortKeysStoppably where there is one;
+// without one, SortKeysInParallel (IPS4o where it is built in).
+template <class Key, class Compare>
+void SortKeysUnlessStopped(std::span<Key> keys, const Compare& compare, unsigned threads,
+                           const StopCheck& stop) {
+  stop();
+  if (stop.Active()) {
+    SortKeysStoppably(keys, compare, threads, stop);
+  } else {
+    SortKeysInParallel(keys, compare, threads);
+  }
+  stop();
 }
 
 }  // namespace vesmarin::detail

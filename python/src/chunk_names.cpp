@@ -5,6 +5,7 @@
 #include "vesmarin/cores.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/external/run_layout.h"
+#include "vesmarin/internal/stop_check.h"
 #include "vesmarin/line_ends.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
@@ -84,12 +85,15 @@ void Keys::Of(std::string_view name, std::string& key) const {
   }
 }
 
-ThreadKeys::ThreadKeys(const Keys& keys, unsigned threads) : collations_(threads) {
+ThreadKeys::ThreadKeys(const Keys& keys, unsigned threads, const std::atomic<bool>* stop)
+    : collations_(threads), stop_(stop) {
   if (keys.collation() == nullptr) return;
   for (auto& own : collations_) own = keys.collation()->Clone();
 }
 
-void ThreadKeys::Of(unsigned slice, std::uint32_t, std::string_view name, std::string& key) const {
+void ThreadKeys::Of(unsigned slice, std::uint32_t line, std::string_view name,
+                    std::string& key) const {
+  internal::StopCheck(stop_).At(line);
   if (collations_[slice]) {
     external::CollationRecordKey(*collations_[slice], name, key);
   } else {
@@ -98,13 +102,16 @@ void ThreadKeys::Of(unsigned slice, std::uint32_t, std::string_view name, std::s
 }
 
 std::vector<std::uint32_t> OrderOf(const std::vector<std::string_view>& names, const Keys& keys,
-                                   bool reverse, unsigned threads) {
-  const NameSortSettings settings{threads, true, NumberLimit::kAnyLength};
+                                   bool reverse, unsigned threads, const std::atomic<bool>* stop) {
+  const NameSortSettings settings{threads, true, NumberLimit::kAnyLength, stop};
   const Collation* collation = keys.collation();
   std::vector<std::uint32_t> order = collation ? CollationSortOrder(names, *collation, settings)
                                                : NaturalSortOrder(names, settings);
   if (!reverse) return order;
-  return ReverseGroups(names, order, [collation](std::string_view a, std::string_view b) {
+  // The pass that turns the groups round looks at the flag at each comparison.
+  const internal::StopCheck check(stop);
+  return ReverseGroups(names, order, [collation, &check](std::string_view a, std::string_view b) {
+    check();
     return collation ? collation->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength);
   });
 }

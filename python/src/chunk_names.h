@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,22 +62,26 @@ class Keys {
 };
 
 // The keys of Keys for the library's layout on `threads` threads, a copy of
-// the collation for each.
+// the collation for each; with `stop`, the layout ends with EStopped soon
+// after it is set.
 class ThreadKeys : public external::RecordKeys {
  public:
-  ThreadKeys(const Keys& keys, unsigned threads);
+  ThreadKeys(const Keys& keys, unsigned threads, const std::atomic<bool>* stop = nullptr);
 
   void Of(unsigned slice, std::uint32_t line, std::string_view name,
           std::string& key) const override;
 
  private:
   std::vector<std::unique_ptr<Collation>> collations_;
+  const std::atomic<bool>* stop_;
 };
 
 // The chunk's order: the library's stable sort on `threads` threads (0: its
-// default), with -r's groups reversed.
+// default), with -r's groups reversed; with `stop`, it ends with EStopped
+// soon after that is set.
 std::vector<std::uint32_t> OrderOf(const std::vector<std::string_view>& names, const Keys& keys,
-                                   bool reverse, unsigned threads);
+                                   bool reverse, unsigned threads,
+                                   const std::atomic<bool>* stop = nullptr);
 
 // The threads= argument: None for the library's default (0), else 0 or
 // more; ValueError below 0.

@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,11 +14,13 @@
 
 #include "chunk_names.h"
 #include "chunk_sort_docstrings.h"
+#include "interruptible.h"
 #include "order_choice.h"
 #include "piece_merge.h"
 #include "spilled_chunk.h"
 #include "temp_runs.h"
 #include "vesmarin/external/record_merge.h"
+#include "vesmarin/internal/stop_check.h"
 
 namespace py = pybind11;
 
@@ -105,44 +108,49 @@ std::vector<std::size_t> CutsOf(const std::vector<std::string_view>& names,
   return cuts;
 }
 
-// The chunk sorted in memory and cut into its pieces.
+// The chunk sorted in memory and cut into its pieces, on a thread of its
+// own that ends early when a signal comes (RunInterruptibly).
 py::list SortInMemory(std::string_view text, const std::vector<Bound>& splitters,
                       const ChunkSorting& sorting) {
   const std::vector<std::string_view> names = LinesOf(text);
   CheckNumbers(names, sorting.choice, sorting.place);
-  std::vector<std::uint32_t> sorted;
-  std::vector<std::size_t> cuts;
-  {
-    py::gil_scoped_release release;
-    sorted = OrderOf(names, sorting.keys, sorting.reverse, sorting.threads);
-    cuts = CutsOf(names, sorted, splitters, sorting.keys, sorting.place.part, sorting.reverse);
-  }
-  // Each piece made at its size, then filled with the GIL released: the
-  // objects are this call's alone until returned.
   py::list pieces;
-  std::vector<char*> into;
-  std::size_t begin = 0;
-  for (const std::size_t end : cuts) {
-    std::size_t size = 0;
-    for (std::size_t k = begin; k < end; ++k) size += names[sorted[k]].size() + 1;
-    PyObject* piece = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
-    if (piece == nullptr) throw py::error_already_set();
-    pieces.append(py::reinterpret_steal<py::object>(piece));
-    into.push_back(PyBytes_AS_STRING(piece));
-    begin = end;
-  }
-  py::gil_scoped_release release;
-  begin = 0;
-  for (std::size_t r = 0; r < cuts.size(); ++r) {
-    char* out = into[r];
-    for (std::size_t k = begin; k < cuts[r]; ++k) {
-      const std::string_view line = names[sorted[k]];
-      std::memcpy(out, line.data(), line.size());
-      out += line.size();
-      *out++ = '\n';
+  RunInterruptibly([&](const std::atomic<bool>& stop) {
+    const internal::StopCheck check(&stop);
+    const std::vector<std::uint32_t> sorted =
+        OrderOf(names, sorting.keys, sorting.reverse, sorting.threads, &stop);
+    const std::vector<std::size_t> cuts =
+        CutsOf(names, sorted, splitters, sorting.keys, sorting.place.part, sorting.reverse);
+    std::vector<std::size_t> sizes(cuts.size(), 0);
+    for (std::size_t r = 0, k = 0; r < cuts.size(); ++r) {
+      for (; k < cuts[r]; ++k) {
+        check.At(k);
+        sizes[r] += names[sorted[k]].size() + 1;
+      }
     }
-    begin = cuts[r];
-  }
+    // Each piece made at its size, then filled without the GIL: the objects
+    // are this call's alone until returned.
+    std::vector<char*> into;
+    {
+      const py::gil_scoped_acquire acquire;
+      for (const std::size_t size : sizes) {
+        PyObject* piece = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+        if (piece == nullptr) throw py::error_already_set();
+        pieces.append(py::reinterpret_steal<py::object>(piece));
+        into.push_back(PyBytes_AS_STRING(piece));
+      }
+    }
+    for (std::size_t r = 0, k = 0; r < cuts.size(); ++r) {
+      char* out = into[r];
+      for (; k < cuts[r]; ++k) {
+        check.At(k);
+        const std::string_view line = names[sorted[k]];
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        *out++ = '\n';
+      }
+    }
+  });
   return pieces;
 }
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "vesmarin/internal/stop_check.h"
+
 namespace py = pybind11;
 
 namespace vesmarin::python {
@@ -64,6 +66,12 @@ void RunInterruptibly(const std::function<void(const std::atomic<bool>& stop)>& 
   // The handler's exception is this thread's Python error, set above.
   if (interrupted) throw py::error_already_set();
   if (error) std::rethrow_exception(error);
+}
+
+void CheckSignalsAt(std::size_t k) {
+  if (k % internal::kNamesBetweenStopChecks == 0 && PyErr_CheckSignals() != 0) {
+    throw py::error_already_set();
+  }
 }
 
 }  // namespace vesmarin::python

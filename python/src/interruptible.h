@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 namespace vesmarin::python {
@@ -18,5 +19,11 @@ namespace vesmarin::python {
 // own error, if any, is rethrown. Where no thread can be started, the work
 // runs on this thread and cannot be interrupted.
 void RunInterruptibly(const std::function<void(const std::atomic<bool>& stop)>& work);
+
+// For a loop that holds the GIL (names taken from Python or handed back):
+// at every kNamesBetweenStopChecks-th item k, as the engine looks at its stop
+// flag, Python's signal handlers run; one that raises (KeyboardInterrupt)
+// raises here as pybind11::error_already_set.
+void CheckSignalsAt(std::size_t k);
 
 }  // namespace vesmarin::python

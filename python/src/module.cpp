@@ -21,6 +21,7 @@
 #include "python_names.h"
 #include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
+#include "vesmarin/internal/stop_check.h"
 #include "vesmarin/line_ends.h"
 #include "vesmarin/name_compare.h"
 #include "vesmarin/name_sort.h"
@@ -98,6 +99,7 @@ py::list KeysOf(const py::handle& names, const OrderChoice& choice, const Tail& 
   py::list keys(held.Size());
   std::string key;
   for (std::size_t k = 0; k < held.Size(); ++k) {
+    CheckSignalsAt(k);
     const std::string_view name = held.Views()[k];
     if (collation) {
       key = CollationSortKey(*collation, name);
@@ -139,11 +141,6 @@ py::list PositionKeys(const py::handle& names, std::uint32_t part, std::uint64_t
                 });
 }
 
-// The pass that turns the groups round looks at the flag at each comparison.
-void StopIfSet(const std::atomic<bool>& stop) {
-  if (stop.load(std::memory_order_relaxed)) throw EStopped("The sort was stopped");
-}
-
 // The sort runs with the GIL released, on every core, and ends early with
 // the handler's exception (KeyboardInterrupt) when a signal comes.
 py::list Sorted(const py::handle& names, const std::string& order, bool reverse, bool stable,
@@ -157,10 +154,13 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
     // meanwhile on another thread.
     const std::unique_ptr<Collation> collation = MakeCollation(choice.locale, false, "UTF-8");
     RunInterruptibly([&](const std::atomic<bool>& stop) {
+      const internal::StopCheck check(&stop);
       positions = CollationSortOrder(views, *collation, {0, stable, choice.numbers, &stop});
       if (reverse && stable) {
+        // The pass that turns the groups round looks at the flag at each
+        // comparison.
         positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
-          StopIfSet(stop);
+          check();
           return collation->Compare(a, b);
         });
       }
@@ -168,10 +168,11 @@ py::list Sorted(const py::handle& names, const std::string& order, bool reverse,
   } else {
     try {
       RunInterruptibly([&](const std::atomic<bool>& stop) {
+        const internal::StopCheck check(&stop);
         positions = NaturalSortOrder(views, {0, stable, choice.numbers, &stop});
         if (reverse && stable) {
           positions = ReverseGroups(views, positions, [&](std::string_view a, std::string_view b) {
-            StopIfSet(stop);
+            check();
             return CompareNames(a, b, choice.numbers);
           });
         }

@@ -14,8 +14,10 @@
 
 #include "chunk_names.h"
 #include "chunk_sort_docstrings.h"
+#include "interruptible.h"
 #include "vesmarin/external/range_plan.h"
 #include "vesmarin/external/ranged_merge.h"
+#include "vesmarin/internal/stop_check.h"
 
 namespace py = pybind11;
 
@@ -89,14 +91,17 @@ class PieceOpener : public external::RunOpener {
   std::map<std::thread::id, std::unique_ptr<Keys>> keys_;
 };
 
-// Each range's names in its slot, handed on in order to `out`.
+// Each range's names in its slot, handed on in order to `out`; the merge
+// ends with EStopped soon after `stop` is set.
 class JoinedNames : public external::MergeSink {
  public:
-  JoinedNames(unsigned slots, std::function<void(std::string_view)> out)
-      : slots_(slots), out_(std::move(out)) {}
+  JoinedNames(unsigned slots, std::function<void(std::string_view)> out,
+              const std::atomic<bool>& stop)
+      : slots_(slots), out_(std::move(out)), stop_(&stop) {}
 
   void Take(unsigned slot, const Record& record) override {
     Slot& at = slots_[slot];
+    stop_.At(at.count);
     at.bytes.append(record.name);
     at.bytes.push_back('\n');
     ++at.count;
@@ -120,6 +125,7 @@ class JoinedNames : public external::MergeSink {
 
   std::vector<Slot> slots_;
   std::function<void(std::string_view)> out_;
+  internal::StopCheck stop_;
 };
 
 // The pieces of a merge, held while it runs, and its settings.
@@ -136,10 +142,12 @@ struct PieceMerge {
 
 // A sample every `step` bytes of a piece, at the start of a line.
 std::vector<external::Sample> SamplesOf(std::string_view text, std::size_t piece,
-                                        std::uint64_t step, const Keys& keys) {
+                                        std::uint64_t step, const Keys& keys,
+                                        const internal::StopCheck& stop) {
   std::vector<external::Sample> samples;
   std::string key;
   for (std::size_t at = 0; at < text.size();) {
+    stop.At(samples.size());
     const std::size_t end = std::min(text.find('\n', at), text.size());
     keys.Of(text.substr(at, end - at), key);
     samples.push_back({key, PiecePosition(piece, at), at});
@@ -170,9 +178,11 @@ PieceMerge PrepareMerge(const py::handle& pieces, const std::string& order, bool
   return merge;
 }
 
-// Merges the pieces into out(), the GIL released; the number of names.
-std::uint64_t RunMerge(PieceMerge& merge, const std::function<void(std::string_view)>& out) {
-  py::gil_scoped_release release;
+// The merge of the pieces into out(), on this thread and the ranges'.
+std::uint64_t MergeUnlessStopped(PieceMerge& merge,
+                                 const std::function<void(std::string_view)>& out,
+                                 const std::atomic<bool>& stop) {
+  const internal::StopCheck check(&stop);
   const external::RecordOrder order(merge.reverse);
   std::vector<external::RunSamples> samples;
   if (merge.threads > 1) {
@@ -183,7 +193,7 @@ std::uint64_t RunMerge(PieceMerge& merge, const std::function<void(std::string_v
     const std::uint64_t step = std::clamp<std::uint64_t>(
         merge.target / (4 * std::max<std::size_t>(merge.texts.size(), 1)), 256, 1 << 20);
     for (std::size_t k = 0; k < merge.texts.size(); ++k) {
-      merge.samples.push_back(SamplesOf(merge.texts[k], k, step, keys));
+      merge.samples.push_back(SamplesOf(merge.texts[k], k, step, keys, check));
     }
     for (std::size_t k = 0; k < merge.texts.size(); ++k) {
       samples.push_back({merge.samples[k], merge.texts[k].size()});
@@ -197,11 +207,19 @@ std::uint64_t RunMerge(PieceMerge& merge, const std::function<void(std::string_v
   runs.samples.resize(merge.texts.size());
   runs.order = order;
   runs.opener = &opener;
-  JoinedNames joined(plan.threads, out);
+  JoinedNames joined(plan.threads, out, stop);
   external::MergeInRanges(runs, plan, joined);
   return joined.Count();
 }
 
+// Merges the pieces into out() on a thread of its own that ends early when
+// a signal comes (RunInterruptibly), the GIL released; the number of names.
+std::uint64_t RunMerge(PieceMerge& merge, const std::function<void(std::string_view)>& out) {
+  std::uint64_t count = 0;
+  RunInterruptibly(
+      [&](const std::atomic<bool>& stop) { count = MergeUnlessStopped(merge, out, stop); });
+  return count;
+}
 py::bytes MergeSorted(const py::handle& pieces, const std::string& order, bool reverse,
                       const py::object& locale, const py::object& threads,
                       const py::object& budget) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "interruptible.h"
+
 namespace py = pybind11;
 
 namespace vesmarin::python {
@@ -63,6 +65,7 @@ HeldNames::HeldNames(const py::handle& names) {
 void HeldNames::HoldEach(PyObject* const* items, std::size_t size) {
   constexpr std::size_t kAhead = 16;  // objects lie apart: fetch ahead
   for (std::size_t k = 0; k < size; ++k) {
+    CheckSignalsAt(k);
     if (k + kAhead < size) __builtin_prefetch(items[k + kAhead]);
     const py::handle name(items[k]);
     py::object keep;
@@ -82,8 +85,10 @@ HeldNames::~HeldNames() {
 }
 
 py::list HeldNames::TakeInOrder(const std::vector<std::uint32_t>& positions) {
+  // Items not yet set are NULL, which the list's end takes.
   py::list result(positions.size());
   for (std::size_t k = 0; k < positions.size(); ++k) {
+    CheckSignalsAt(k);
     PyObject*& object = objects_[positions[k]];
     PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(k), object);
     object = nullptr;

@@ -4,10 +4,12 @@
 #include <deque>
 #include <limits>
 
+#include "interruptible.h"
 #include "temp_runs.h"
 #include "vesmarin/external/range_plan.h"
 #include "vesmarin/external/ranged_merge.h"
 #include "vesmarin/external/run_making.h"
+#include "vesmarin/internal/stop_check.h"
 
 namespace py = pybind11;
 
@@ -35,18 +37,20 @@ std::size_t LineStart(std::string_view text, std::size_t at) {
 
 // The merged names cut into pieces at the splitters: each range's names
 // gathered in its slot with the places where a new piece begins, then
-// joined in order into the current piece, each piece a bytes object once
-// complete.
+// joined in order into the current piece, each piece a bytes object in
+// `pieces` once complete (made with the GIL, taken for it). Ends the merge
+// with EStopped soon after `stop` is set.
 class PieceCutter : public external::MergeSink {
  public:
   PieceCutter(const std::vector<Bound>& splitters, const external::RecordOrder& order,
-              unsigned slots)
-      : splitters_(splitters), order_(order), slots_(slots) {}
+              unsigned slots, py::list& pieces, const std::atomic<bool>& stop)
+      : splitters_(splitters), order_(order), slots_(slots), pieces_(pieces), stop_(&stop) {}
 
   void Begin(unsigned slot, std::size_t) override { slots_[slot].piece = kUnknown; }
 
   void Take(unsigned slot, const Record& record) override {
     Slot& at = slots_[slot];
+    stop_.At(at.taken++);
     std::size_t piece = at.piece == kUnknown ? 0 : at.piece;
     while (piece < splitters_.size() && !order_.Before(record, splitters_[piece].View())) ++piece;
     if (piece != at.piece) {
@@ -72,10 +76,9 @@ class PieceCutter : public external::MergeSink {
     at.starts.clear();
   }
 
-  // The pieces, the last ones closed.
-  py::list Pieces() {
+  // The last pieces closed.
+  void CloseAll() {
     while (made_ <= splitters_.size()) Close();
-    return std::move(pieces_);
   }
 
  private:
@@ -85,6 +88,7 @@ class PieceCutter : public external::MergeSink {
     std::string bytes;
     std::vector<std::pair<std::size_t, std::size_t>> starts;  // offset, piece
     std::size_t piece = kUnknown;
+    std::size_t taken = 0;  // records, for the stop flag
   };
 
   // The current piece made a bytes object, with the GIL, and the next begun.
@@ -102,7 +106,8 @@ class PieceCutter : public external::MergeSink {
   std::vector<Slot> slots_;
   std::string current_;
   std::size_t made_ = 0;
-  py::list pieces_;
+  py::list& pieces_;
+  internal::StopCheck stop_;
 };
 
 // The bytes of the text sorted as one part: those that fit the budget at
@@ -117,22 +122,25 @@ std::size_t PartBytes(std::string_view text, const ChunkSorting& sorting) {
 }
 
 // Each part sorted and written as a run; the lines counted for positions
-// and errors.
-void MakeRuns(std::string_view text, const ChunkSorting& sorting, std::deque<TempRun>& runs) {
+// and errors. Called without the GIL, which the check of numbers takes.
+void MakeRuns(std::string_view text, const ChunkSorting& sorting, std::deque<TempRun>& runs,
+              const std::atomic<bool>& stop) {
   const std::size_t partBytes = PartBytes(text, sorting);
   const unsigned threads = ThreadsToRun(sorting.threads);
-  const ThreadKeys keys(sorting.keys, threads);
+  const ThreadKeys keys(sorting.keys, threads, &stop);
   std::size_t lines = 0;
   for (std::size_t begin = 0; begin < text.size();) {
     const std::size_t end = LineStart(text, begin + partBytes);
     const std::vector<std::string_view> names = LinesOf(text.substr(begin, end - begin));
-    CheckNumbers(names, sorting.choice, sorting.place, lines);
+    {
+      const py::gil_scoped_acquire acquire;
+      CheckNumbers(names, sorting.choice, sorting.place, lines);
+    }
     runs.emplace_back(sorting.folder);
     TempRun& run = runs.back();
     {
-      py::gil_scoped_release release;
       const std::vector<std::uint32_t> order =
-          OrderOf(names, sorting.keys, sorting.reverse, sorting.threads);
+          OrderOf(names, sorting.keys, sorting.reverse, sorting.threads, &stop);
       TempRunSink sink(run);
       external::RunWriter writer(sink);
       external::WriteSortedRun(names, order, PositionOf(sorting.place.part, lines), keys, threads,
@@ -157,32 +165,35 @@ std::uint64_t InMemoryNeed(std::string_view text, bool collation) {
 
 py::list SortChunkInRuns(std::string_view text, const std::vector<Bound>& splitters,
                          const ChunkSorting& sorting) {
-  std::deque<TempRun> runs;
-  MakeRuns(text, sorting, runs);
-  const external::RecordOrder order(sorting.reverse);
-  const unsigned threads = ThreadsToRun(sorting.threads);
-  TempRunOpener opener(runs);
-  external::RunsToMerge merge;
-  std::vector<external::RunSamples> samples;
-  for (const TempRun& run : runs) {
-    merge.samples.push_back(run.samples);
-    samples.push_back({run.samples, run.size});
-  }
-  merge.order = order;
-  merge.opener = &opener;
-  const std::uint64_t target =
-      std::clamp<std::uint64_t>(sorting.budget / (3 * threads), 16 << 10, 32 << 20);
-  merge.rangeBuffer = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(sorting.budget / (4 * threads * runs.size()), 16 << 10, 1 << 20));
-  merge.wholeBuffer = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(sorting.budget / (runs.size() + 1), 64 << 10, 4 << 20));
-  const external::RangePlan plan = external::PlanMerge(samples, threads, target, false, order);
-  PieceCutter cutter(splitters, order, plan.threads);
-  {
-    py::gil_scoped_release release;
+  py::list pieces;
+  // On a thread of its own that ends early when a signal comes; the runs'
+  // files go with it.
+  RunInterruptibly([&](const std::atomic<bool>& stop) {
+    std::deque<TempRun> runs;
+    MakeRuns(text, sorting, runs, stop);
+    const external::RecordOrder order(sorting.reverse);
+    const unsigned threads = ThreadsToRun(sorting.threads);
+    TempRunOpener opener(runs);
+    external::RunsToMerge merge;
+    std::vector<external::RunSamples> samples;
+    for (const TempRun& run : runs) {
+      merge.samples.push_back(run.samples);
+      samples.push_back({run.samples, run.size});
+    }
+    merge.order = order;
+    merge.opener = &opener;
+    const std::uint64_t target =
+        std::clamp<std::uint64_t>(sorting.budget / (3 * threads), 16 << 10, 32 << 20);
+    merge.rangeBuffer = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(sorting.budget / (4 * threads * runs.size()), 16 << 10, 1 << 20));
+    merge.wholeBuffer = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(sorting.budget / (runs.size() + 1), 64 << 10, 4 << 20));
+    const external::RangePlan plan = external::PlanMerge(samples, threads, target, false, order);
+    PieceCutter cutter(splitters, order, plan.threads, pieces, stop);
     external::MergeInRanges(merge, plan, cutter);
-  }
-  return cutter.Pieces();
+    cutter.CloseAll();
+  });
+  return pieces;
 }
 
 }  // namespace vesmarin::python

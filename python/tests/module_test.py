@@ -386,13 +386,29 @@ class Interrupted(unittest.TestCase):
     # In a process of its own, SIGINT sent while a large sort runs: Python's
     # handler runs during the sort, while the sort's own thread is at work (the
     # process has a thread more than before it; the signal comes from another
-    # process), its KeyboardInterrupt
-    # comes out of sorted(), and the module sorts again afterwards; a handler
-    # that does not raise leaves the sort to finish.
+    # process), its KeyboardInterrupt comes out of the call, and the module
+    # sorts again afterwards; a handler that does not raise leaves the sort to
+    # finish. The same for each call that runs the engine: sorted, sort_chunk
+    # in memory and through runs, merge_sorted, each long enough that the
+    # signal comes well before it ends (and called again while the handler
+    # raises, so that a signal that comes after one call meets the next).
     SCRIPT = """
 import os, signal, subprocess, sys, vesmarin
-order, raising = sys.argv[1], sys.argv[2] == "raise"
-names = ["IMG_%d.jpg" % ((k * 7919) % 2_000_000) for k in range(2_000_000)]
+order, raising, entry = sys.argv[1], sys.argv[2] == "raise", sys.argv[3]
+count = 1_000_000 if entry.startswith("sort_chunk") else 2_000_000
+names = ["IMG_%d.jpg" % ((k * 7919) % count) for k in range(count)]
+text = "".join(name + "\\n" for name in names).encode()
+lines = lambda result: b"".join(result).split(b"\\n")[:-1]
+if entry == "sorted":
+    call, lines = lambda: vesmarin.sorted(names, order), lambda result: result
+elif entry == "sort_chunk":
+    call = lambda: vesmarin.sort_chunk(text, [], order, threads=2)
+elif entry == "sort_chunk in runs":
+    call = lambda: vesmarin.sort_chunk(text, [], order, threads=2, budget=16 << 20)
+else:
+    quarters = ["".join(name + "\\n" for name in names[q::4]).encode() for q in range(4)]
+    pieces = [vesmarin.sort_chunk(quarters[q], [], order, part=q)[0] for q in range(4)]
+    call = lambda: [vesmarin.merge_sorted(pieces, order, threads=1)]
 threads_before = len(os.listdir("/proc/self/task"))
 seen = []
 def handler(number, frame):
@@ -400,9 +416,14 @@ def handler(number, frame):
     if raising:
         raise KeyboardInterrupt
 signal.signal(signal.SIGINT, handler)
-subprocess.Popen(["sh", "-c", "sleep 0.05; kill -INT %d" % os.getpid()])
+# The signal once the call's own thread runs: the loops that hold the GIL
+# before it run the handler too, with no thread to tell it from after the call.
+subprocess.Popen(["sh", "-c", "while [ $(ls /proc/%d/task | wc -l) -le %d ]; do sleep 0.001; done; "
+                  "kill -INT %d" % (os.getpid(), threads_before, os.getpid())])
 try:
-    result = vesmarin.sorted(names, order)
+    for _ in range(20 if raising else 1):
+        result = call()
+    result = lines(result)
     keys = vesmarin.keys(result, order)
     print("finished", len(result) == len(names) and all(map(bytes.__le__, keys, keys[1:])),
           "during the sort" if seen == [True] else seen)
@@ -413,14 +434,13 @@ print("again", vesmarin.sorted(["a10", "a2", "A1"], order))
 
     @unittest.skipUnless(os.path.isdir("/proc/self/task"), "threads are counted in /proc")
     def test_sigint_during_a_sort(self):
-        cases = [
-            ("natural", "raise", "KeyboardInterrupt during the sort"),
-            ("collation", "raise", "KeyboardInterrupt during the sort"),
-            ("natural", "record", "finished True during the sort"),
-        ]
-        for order, handler, expected in cases:
-            with self.subTest(order=order, handler=handler):
-                done = subprocess.run([sys.executable, "-c", self.SCRIPT, order, handler],
+        cases = [("natural", "record", "sorted", "finished True during the sort")]
+        for entry in ("sorted", "sort_chunk", "sort_chunk in runs", "merge_sorted"):
+            for order in ("natural", "collation"):
+                cases.append((order, "raise", entry, "KeyboardInterrupt during the sort"))
+        for order, handler, entry, expected in cases:
+            with self.subTest(order=order, handler=handler, entry=entry):
+                done = subprocess.run([sys.executable, "-c", self.SCRIPT, order, handler, entry],
                                       capture_output=True, text=True, check=False,
                                       env=dict(os.environ, LC_ALL="C.UTF-8"))
                 self.assertEqual(done.returncode, 0, done.stderr)

@@ -65,6 +65,8 @@ class KeyedOrder {
   // numbers limited and two lines or more, throws ENameConvertError for the
   // first line in `lines` with a key whose number is above 2147483647. The
   // numbers are those given to the constructor, whatever settings.numbers.
+  // With settings.stop, throws EStopped soon after it is set, as the sorts of
+  // names do.
   std::vector<std::uint32_t> SortOrder(std::span<const std::string_view> lines,
                                        const NameSortSettings& settings) const;
 
