@@ -1,7 +1,7 @@
 // vesmarin-sort with lines longer than its memory budget (-S 16K, lines of
-// 100 KB to 1 MB among short ones), as a process: the bytes, exit code and
-// message of the same input sorted without a budget, over a table of inputs
-// and options, and the temporary folder left empty.
+// 100 KB to 1 MB among short ones), in both orders, as a process: the bytes,
+// exit code and message of the same input sorted without a budget, over a
+// table of inputs and options, and the temporary folder left empty.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,6 +101,18 @@ const Shape kShapes[] = {
                          kA.substr(0, 12000) + "0\n" + ShortNames(8) + kA + "07\n" +
                          kA.substr(0, 8000) + "\n"},
     // A NUL byte in a long line, and one in the line after it.
+    // The collation order: lines longer than a read of the input that differ
+    // only in an accent where the blocks a long line is collated in meet
+    // ("\xc3\xa8" against "\xc3\xa9", which rank the other way round as
+    // bytes); lines that tie in letter case; characters of two to four bytes
+    // and ill-formed UTF-8 where the blocks meet.
+    {"Accents", ShortNames(9) + "x" + Repeat("\xc3\xa9", 1'100'000) + "\n" + "x" +
+                    Repeat("\xc3\xa9", 65'534) + "\xc3\xa8" + Repeat("\xc3\xa9", 1'034'464) + "\n" +
+                    "x" + Repeat("e", 60'000) + "\n" + "X" + Repeat("\xc3\x89", 60'000) + "\n" +
+                    Repeat("\xe2\x82\xac", 40'000) + "\xe2\x82\n" + Repeat("a", 65'534) +
+                    "\xe2\x82" + Repeat("b", 70'000) + "\n" + Repeat("a", 65'534) + "\xff" +
+                    Repeat("b", 70'000) + "\n" + "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\n" +
+                    "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\x80\n"},
     {"NulInLongLine", ShortNames(6) + kMixed + std::string(1, '\0') + "x\n"},
     {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},
 };
@@ -125,6 +137,10 @@ const OptionSet kOptionSets[] = {
     {"KeyedReverseUnique", {"-k", "3", "-r", "-u", "--any-length"}},
     {"KeyedNumbersLimited", {"-k", "2"}},
     {"Collation", {"--order=collation", "-u"}},
+    {"CollationExact", {"--order=collation"}},
+    {"CollationReverseStable", {"--order=collation", "-r", "-s"}},
+    {"CollationReverse", {"--order=collation", "-r"}},
+    {"CollationCompressed", {"--order=collation", "--compress-program=" + kCompressor}},
     {"Compressed", {"--compress-program=" + kCompressor}},
     {"CompressedReverseUnique", {"--compress-program=" + kCompressor, "-r", "-u"}},
 };
