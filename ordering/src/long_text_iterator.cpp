@@ -50,10 +50,16 @@ bool LongTextIterator::Load(const Start& start, Block& block) {
   block.byte = start.byte;
   block.units.clear();
   if (failed_ || start.byte >= text_.Size()) return false;
+  if (start.byte >= limit_) {
+    cut_ = true;
+    return false;
+  }
   bytes_.resize(kBlock);
   std::size_t got = 0;
   try {
-    got = text_.Read(start.byte, bytes_.data(), bytes_.size());
+    got =
+        text_.Read(start.byte, bytes_.data(),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, limit_ - start.byte)));
   } catch (const std::exception& error) {
     failed_ = true;
     message_ = error.what();

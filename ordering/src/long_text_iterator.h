@@ -8,6 +8,7 @@
 #include <unicode/uiter.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class LongTextIterator {
   // throws is kept and raised again by Rethrow (ICU calls cannot throw).
   UCharIterator* Iterator() noexcept { return &iterator_; }
   void Rethrow() const;
+
+  // The text seen to end before byte `limit` (or before the block that
+  // holds it begins); whether a read went that far.
+  void Limit(std::uint64_t limit) noexcept { limit_ = limit; }
+  bool Cut() const noexcept { return cut_; }
 
  private:
   struct Block {
@@ -63,6 +69,8 @@ class LongTextIterator {
   Block blocks_[2];            // the last two blocks read
   int last_ = 0;               // the one of them read last
   std::string bytes_;          // a block's bytes
+  std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
+  bool cut_ = false;
   bool failed_ = false;
   std::string message_;  // what the reading threw
 };

@@ -1,7 +1,8 @@
 // Texts collated a block at a time (Collation::CompareLong, LongKeyStart)
 // against the same texts collated whole (Compare, SortKey): multi-byte and
 // ill-formed UTF-8 where the 64 KiB blocks meet, equal starts longer than a
-// block, a combining mark that makes ICU go back over a block's start.
+// block, a combining mark that makes ICU go back over a block's start,
+// texts that differ early but not in their letters.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,8 @@ namespace vesmarin {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
+// More than ucol_strcollIter may read past the texts' equal start.
+constexpr std::size_t kPastEqualStart = 300'000;
 
 std::string Repeat(const std::string& piece, std::size_t times) {
   std::string text;
@@ -57,6 +60,14 @@ std::vector<std::string> Texts() {
                  "b"),
       AtBlockEnd(1, "e", "b"),
       AtBlockEnd(1, "\xc3\xa9", "b"),
+      // Texts that differ at their start in letter case or an accent and
+      // have the same letters for longer than the collation keeps in
+      // memory past their equal start: compared by their keys' parts.
+      "A" + std::string(kPastEqualStart, 'a'),
+      "a" + std::string(kPastEqualStart, 'a') + "z",
+      "\xc3\xa9" + std::string(kPastEqualStart, 'a'),
+      "e" + std::string(kPastEqualStart, 'a'),
+      "\xc3\x89" + std::string(kPastEqualStart, 'a'),
   };
 }
 
