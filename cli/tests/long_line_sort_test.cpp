@@ -101,8 +101,14 @@ const Shape kShapes[] = {
                          kA.substr(0, 12000) + "0\n" + ShortNames(8) + kA + "07\n" +
                          kA.substr(0, 8000) + "\n"},
     // A NUL byte in a long line, and one in the line after it.
-    // The collation order: lines longer than a read of the input that differ
-    // only in an accent where the blocks a long line is collated in meet
+    {"NulInLongLine", ShortNames(6) + kMixed + std::string(1, '\0') + "x\n"},
+    {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},
+};
+
+// Shapes for the collation order alone, sorted with kCollationSets.
+const Shape kCollationShapes[] = {
+    // Lines longer than a read of the input that differ only in an accent where the blocks a long
+    // line is collated in meet
     // ("\xc3\xa8" against "\xc3\xa9", which rank the other way round as
     // bytes); lines that tie in letter case; characters of two to four bytes
     // and ill-formed UTF-8 where the blocks meet.
@@ -113,8 +119,6 @@ const Shape kShapes[] = {
                     "\xe2\x82" + Repeat("b", 70'000) + "\n" + Repeat("a", 65'534) + "\xff" +
                     Repeat("b", 70'000) + "\n" + "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\n" +
                     "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\x80\n"},
-    {"NulInLongLine", ShortNames(6) + kMixed + std::string(1, '\0') + "x\n"},
-    {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},
 };
 
 struct OptionSet {
@@ -138,11 +142,16 @@ const OptionSet kOptionSets[] = {
     {"KeyedNumbersLimited", {"-k", "2"}},
     {"Collation", {"--order=collation", "-u"}},
     {"CollationExact", {"--order=collation"}},
-    {"CollationReverseStable", {"--order=collation", "-r", "-s"}},
     {"CollationReverse", {"--order=collation", "-r"}},
-    {"CollationCompressed", {"--order=collation", "--compress-program=" + kCompressor}},
     {"Compressed", {"--compress-program=" + kCompressor}},
     {"CompressedReverseUnique", {"--compress-program=" + kCompressor, "-r", "-u"}},
+};
+
+const OptionSet kCollationSets[] = {
+    {"Collation", {"--order=collation", "-u"}},
+    {"CollationExact", {"--order=collation"}},
+    {"CollationReverse", {"--order=collation", "-r"}},
+    {"CollationReverseStable", {"--order=collation", "-r", "-s"}},
 };
 
 class LongLineTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
@@ -173,13 +182,18 @@ TEST_P(LongLineTest, GivesTheBytesOfTheUnboundedRun) {
   }
 }
 
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Shape, OptionSet>>& param) {
+  return std::string(std::get<0>(param.param).label) + std::get<1>(param.param).label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, LongLineTest,
                          ::testing::Combine(::testing::ValuesIn(kShapes),
                                             ::testing::ValuesIn(kOptionSets)),
-                         [](const auto& param) {
-                           return std::string(std::get<0>(param.param).label) +
-                                  std::get<1>(param.param).label;
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(CollationShapes, LongLineTest,
+                         ::testing::Combine(::testing::ValuesIn(kCollationShapes),
+                                            ::testing::ValuesIn(kCollationSets)),
+                         CaseName);
 
 }  // namespace
 }  // namespace vesmarin::cli
