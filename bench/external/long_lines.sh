@@ -14,7 +14,8 @@
 #
 # Usage: bench/external/long_lines.sh BUILD_DIR
 # Settings (environment): LENGTH (100000000), SIZES ("16K 1M 64M"),
-# ORDERS ("natural collation").
+# ORDERS ("natural collation"), SHAPE ("shared", or "case": the first long
+# line starts with "A" in place of "a").
 set -euo pipefail
 
 build=${1:?usage: long_lines.sh BUILD_DIR}
@@ -26,7 +27,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 input=$work/long.txt
-python3 -c "import sys; n = $length; sys.stdout.write('b\n' + 'a' * n + '\n' + 'a' * n + 'z\n' + 'a\n')" \
+case ${SHAPE:-shared} in
+  shared) first="'a' * n" ;;
+  # The long lines differ in letter case at their start and share their
+  # letters up to the last: the collation order compares their keys a part
+  # at a time.
+  case) first="'A' + 'a' * (n - 1)" ;;
+  *) echo "unknown shape: $SHAPE" >&2; exit 2 ;;
+esac
+python3 -c "import sys; n = $length; sys.stdout.write('b\n' + $first + '\n' + 'a' * n + 'z\n' + 'a\n')" \
   > "$input"
 failed=0
 

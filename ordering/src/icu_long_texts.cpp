@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ void CheckUtf8(bool readsLongTexts) {
 }
 
 void CheckStatus(UErrorCode status, const char* what) {
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) throw Exception(std::string(what) + ": " + u_errorName(status));
 }
 

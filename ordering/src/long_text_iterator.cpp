@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "vesmarin/exceptions.h"
 
@@ -42,34 +43,33 @@ LongTextIterator::LongTextIterator(LongText& text) : text_(text) {
 }
 
 void LongTextIterator::Rethrow() const {
-  if (failed_) throw Exception(message_.empty() ? "cannot read a long line" : message_);
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 bool LongTextIterator::Load(const Start& start, Block& block) {
   block.begin = start.index;
   block.byte = start.byte;
   block.units.clear();
-  if (failed_ || start.byte >= text_.Size()) return false;
+  if (failure_ || start.byte >= text_.Size()) return false;
   if (start.byte >= limit_) {
     cut_ = true;
     return false;
   }
-  bytes_.resize(kBlock);
-  std::size_t got = 0;
+  // Nothing is thrown through ICU, which calls the iterator.
   try {
-    got =
-        text_.Read(start.byte, bytes_.data(),
-                   static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, limit_ - start.byte)));
-  } catch (const std::exception& error) {
-    failed_ = true;
-    message_ = error.what();
+    return LoadBlock(start, block);
+  } catch (...) {
+    failure_ = std::current_exception();
     return false;
   }
-  if (got == 0) {
-    failed_ = true;
-    message_ = "a long line ended before its length";
-    return false;
-  }
+}
+
+bool LongTextIterator::LoadBlock(const Start& start, Block& block) {
+  bytes_.resize(kBlock);
+  const std::size_t got =
+      text_.Read(start.byte, bytes_.data(),
+                 static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, limit_ - start.byte)));
+  if (got == 0) throw Exception("a long line ended before its length");
   // Where the text goes on, the block ends before the last of its last
   // three bytes that is not a continuation byte: a sequence that starts
   // there may go on in the next block, and no sequence or ill-formed
@@ -90,18 +90,13 @@ bool LongTextIterator::Load(const Start& start, Block& block) {
   u_strFromUTF8WithSub(reinterpret_cast<UChar*>(block.units.data()),
                        static_cast<int32_t>(block.units.size()), &length, bytes_.data(),
                        static_cast<int32_t>(end), 0xFFFD, nullptr, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) {
-    failed_ = true;
-    message_ = std::string("cannot read a long line: ") + u_errorName(status);
-    return false;
+    throw Exception(std::string("cannot read a long line: ") + u_errorName(status));
   }
   block.units.resize(static_cast<std::size_t>(length));
   const Start next{start.index + length, start.byte + end};
-  if (next.index > kLongest) {
-    failed_ = true;
-    message_ = "a long line has too many characters to collate";
-    return false;
-  }
+  if (next.index > kLongest) throw Exception("a long line has too many characters to collate");
   if (starts_.back().index < next.index && starts_.back().byte < next.byte) {
     starts_.push_back(next);
   }

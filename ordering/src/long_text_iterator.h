@@ -8,6 +8,7 @@
 #include <unicode/uiter.h>
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ class LongTextIterator {
   LongTextIterator& operator=(const LongTextIterator&) = delete;
 
   // The iterator, valid while this object lives. What the text's reading
-  // throws is kept and raised again by Rethrow (ICU calls cannot throw).
+  // throws is kept and raised again by Rethrow (nothing is thrown through
+  // ICU): the reading's own error, std::bad_alloc, or Exception.
   UCharIterator* Iterator() noexcept { return &iterator_; }
   void Rethrow() const;
 
@@ -46,8 +48,10 @@ class LongTextIterator {
 
   // The unit at `index`, U_SENTINEL past the end.
   UChar32 UnitAt(std::int64_t index);
-  // Turns the block from `start` on into `block`; false at the text's end.
+  // Turns the block from `start` on into `block`; false at the text's end,
+  // at the limit and on a failure, which it keeps.
   bool Load(const Start& start, Block& block);
+  bool LoadBlock(const Start& start, Block& block);
   // The text's length in units, found by reading it to the end.
   std::int64_t Length();
 
@@ -71,8 +75,7 @@ class LongTextIterator {
   std::string bytes_;          // a block's bytes
   std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
   bool cut_ = false;
-  bool failed_ = false;
-  std::string message_;  // what the reading threw
+  std::exception_ptr failure_;  // what the reading threw
 };
 
 }  // namespace vesmarin::detail
