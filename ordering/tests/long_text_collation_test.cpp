@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,30 @@ class BrokenText final : public LongText {
  private:
   bool throws_;
 };
+
+// A text whose reading runs out of memory after its first block.
+class MemoryShortText final : public LongText {
+ public:
+  std::uint64_t Size() const override { return 4 * kBlock; }
+  std::size_t Read(std::uint64_t at, char* bytes, std::size_t room) override {
+    if (at >= kBlock) throw std::bad_alloc();
+    const std::size_t size = std::min<std::size_t>(room, kBlock - at);
+    std::fill(bytes, bytes + size, 'a');
+    return size;
+  }
+};
+
+TEST(LongTextCollation, MemoryShortIsBadAlloc) {
+  const auto collation = MakeCollation("en_US", false);
+  const std::string other(4 * kBlock, 'a');
+  MemoryShortText text;
+  HeldText held(other);
+  EXPECT_THROW(collation->CompareLong(text, held), std::bad_alloc);
+  std::string key(4 * kBlock, '\0');
+  EXPECT_THROW(
+      collation->LongKeyStart(text, reinterpret_cast<std::uint8_t*>(key.data()), key.size()),
+      std::bad_alloc);
+}
 
 TEST(LongTextCollation, AFailedReadIsAnError) {
   const auto collation = MakeCollation("en_US", false);
