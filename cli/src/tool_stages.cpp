@@ -64,13 +64,17 @@ std::vector<std::string> TemporaryFolders(const Options& options) {
 }
 
 // Lines too long for the budget are kept in files of their own in the
-// natural order of whole lines; elsewhere they are held whole.
+// natural order (of whole lines, or by keys with any length of numbers) and
+// in the collation order of whole lines in UTF-8; elsewhere they are held
+// whole.
 void SendLongLines(const Options& options, const SortJob& job, ChunkReader& reader,
                    std::optional<LongLines>& longs) {
-  if (options.check == Check::kNone && !options.printKey && !job.collation &&
-      (!job.keyed || job.numbers == NumberLimit::kAnyLength)) {
+  if (options.check == Check::kNone && !options.printKey &&
+      (job.collation ? !job.keyed && job.collation->ReadsLongTexts()
+                     : !job.keyed || job.numbers == NumberLimit::kAnyLength)) {
     longs.emplace(TemporaryFolders(options), options.compressProgram.value_or(""));
     if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
+    if (job.collation) longs->ByCollation(*job.collation);
     reader.SendLongLines(&*longs);
   }
 }

@@ -1,7 +1,7 @@
 // vesmarin-sort with lines longer than its memory budget (-S 16K, lines of
-// 100 KB to 1 MB among short ones), as a process: the bytes, exit code and
-// message of the same input sorted without a budget, over a table of inputs
-// and options, and the temporary folder left empty.
+// 100 KB to 1 MB among short ones), in both orders, as a process: the bytes,
+// exit code and message of the same input sorted without a budget, over a
+// table of inputs and options, and the temporary folder left empty.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +105,22 @@ const Shape kShapes[] = {
     {"NulAfterLongLine", ShortNames(7) + kA + "\nok\n" + std::string(1, '\0') + "\n"},
 };
 
+// Shapes for the collation order alone, sorted with kCollationSets.
+const Shape kCollationShapes[] = {
+    // Lines longer than a read of the input that differ only in an accent where the blocks a long
+    // line is collated in meet
+    // ("\xc3\xa8" against "\xc3\xa9", which rank the other way round as
+    // bytes); lines that tie in letter case; characters of two to four bytes
+    // and ill-formed UTF-8 where the blocks meet.
+    {"Accents", ShortNames(9) + "x" + Repeat("\xc3\xa9", 1'100'000) + "\n" + "x" +
+                    Repeat("\xc3\xa9", 65'534) + "\xc3\xa8" + Repeat("\xc3\xa9", 1'034'464) + "\n" +
+                    "x" + Repeat("e", 60'000) + "\n" + "X" + Repeat("\xc3\x89", 60'000) + "\n" +
+                    Repeat("\xe2\x82\xac", 40'000) + "\xe2\x82\n" + Repeat("a", 65'534) +
+                    "\xe2\x82" + Repeat("b", 70'000) + "\n" + Repeat("a", 65'534) + "\xff" +
+                    Repeat("b", 70'000) + "\n" + "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\n" +
+                    "y" + Repeat("\xf0\x9f\x98\x80", 30'000) + "\x80\n"},
+};
+
 struct OptionSet {
   const char* label;
   std::vector<std::string> options;
@@ -125,8 +141,17 @@ const OptionSet kOptionSets[] = {
     {"KeyedReverseUnique", {"-k", "3", "-r", "-u", "--any-length"}},
     {"KeyedNumbersLimited", {"-k", "2"}},
     {"Collation", {"--order=collation", "-u"}},
+    {"CollationExact", {"--order=collation"}},
+    {"CollationReverse", {"--order=collation", "-r"}},
     {"Compressed", {"--compress-program=" + kCompressor}},
     {"CompressedReverseUnique", {"--compress-program=" + kCompressor, "-r", "-u"}},
+};
+
+const OptionSet kCollationSets[] = {
+    {"Collation", {"--order=collation", "-u"}},
+    {"CollationExact", {"--order=collation"}},
+    {"CollationReverse", {"--order=collation", "-r"}},
+    {"CollationReverseStable", {"--order=collation", "-r", "-s"}},
 };
 
 class LongLineTest : public ::testing::TestWithParam<std::tuple<Shape, OptionSet>> {};
@@ -157,13 +182,18 @@ TEST_P(LongLineTest, GivesTheBytesOfTheUnboundedRun) {
   }
 }
 
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Shape, OptionSet>>& param) {
+  return std::string(std::get<0>(param.param).label) + std::get<1>(param.param).label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, LongLineTest,
                          ::testing::Combine(::testing::ValuesIn(kShapes),
                                             ::testing::ValuesIn(kOptionSets)),
-                         [](const auto& param) {
-                           return std::string(std::get<0>(param.param).label) +
-                                  std::get<1>(param.param).label;
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(CollationShapes, LongLineTest,
+                         ::testing::Combine(::testing::ValuesIn(kCollationShapes),
+                                            ::testing::ValuesIn(kCollationSets)),
+                         CaseName);
 
 }  // namespace
 }  // namespace vesmarin::cli

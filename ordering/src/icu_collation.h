@@ -23,6 +23,10 @@ class IcuCollation final : public Collation {
   std::size_t SortKey(std::string_view name, std::uint8_t* key, std::size_t room) const override;
   std::string Version() const override;
   std::unique_ptr<Collation> Clone() const override;
+  // Names in UTF-8 only (icu_long_texts.cpp).
+  bool ReadsLongTexts() const override { return !reader_; }
+  int CompareLong(LongText& first, LongText& second) const override;
+  std::size_t LongKeyStart(LongText& text, std::uint8_t* key, std::size_t room) const override;
 
   struct Closer {
     void operator()(UCollator* collator) const noexcept { ucol_close(collator); }

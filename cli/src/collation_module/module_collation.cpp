@@ -1,5 +1,6 @@
 #include "collation_module/module_collation.h"
 
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -53,6 +54,27 @@ const VesmarinCollationModule& Table() {
   return table;
 }
 
+// A LongText handed to the module: what its reading throws is kept here,
+// and raised again once the module's call is back.
+struct LongTextCall {
+  LongText& text;
+  std::exception_ptr failure;
+
+  static std::int64_t Read(void* self, std::uint64_t at, char* bytes, std::size_t room) noexcept {
+    LongTextCall& call = *static_cast<LongTextCall*>(self);
+    try {
+      return static_cast<std::int64_t>(call.text.Read(at, bytes, room));
+    } catch (...) {
+      call.failure = std::current_exception();
+      return -1;
+    }
+  }
+  VesmarinModuleLongText Table() noexcept { return {text.Size(), Read, this}; }
+  void Rethrow() const {
+    if (failure) std::rethrow_exception(failure);
+  }
+};
+
 class ModuleCollation final : public Collation {
  public:
   // Made empty first, so that the module's collation, once made into
@@ -83,6 +105,39 @@ class ModuleCollation final : public Collation {
     Text version;
     Check(table_.version_text(handle_, PutText, &version), version);
     return version.text;
+  }
+
+  bool ReadsLongTexts() const override {
+    int reads = 0;
+    Check(table_.reads_long_texts(handle_, &reads));
+    return reads != 0;
+  }
+
+  int CompareLong(LongText& first, LongText& second) const override {
+    LongTextCall left{first, nullptr};
+    LongTextCall right{second, nullptr};
+    const VesmarinModuleLongText leftTable = left.Table();
+    const VesmarinModuleLongText rightTable = right.Table();
+    int order = -2;
+    Text message;
+    const int status =
+        table_.compare_long(handle_, &leftTable, &rightTable, &order, PutText, &message);
+    left.Rethrow();
+    right.Rethrow();
+    Check(status, message);
+    return order;
+  }
+
+  std::size_t LongKeyStart(LongText& text, std::uint8_t* key, std::size_t room) const override {
+    LongTextCall call{text, nullptr};
+    const VesmarinModuleLongText table = call.Table();
+    std::size_t length = 0;
+    Text message;
+    const int status =
+        table_.long_key_start(handle_, &table, key, room, &length, PutText, &message);
+    call.Rethrow();
+    Check(status, message);
+    return length;
   }
 
   std::unique_ptr<Collation> Clone() const override {

@@ -11,6 +11,7 @@
 
 #include "collation_module/module_interface.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/exceptions.h"
 
 struct VesmarinModuleCollation {
   std::unique_ptr<vesmarin::Collation> collation;
@@ -93,6 +94,49 @@ int VersionText(const VesmarinModuleCollation* collation, VesmarinModuleText put
   return Guarded([&] { Put(put, into, collation->collation->Version()); }, put, into);
 }
 
+// The tool's long text, read through its callback.
+class ModuleLongText final : public vesmarin::LongText {
+ public:
+  explicit ModuleLongText(const VesmarinModuleLongText& text) noexcept : text_(text) {}
+
+  std::uint64_t Size() const override { return text_.size; }
+  std::size_t Read(std::uint64_t at, char* bytes, std::size_t room) override {
+    const std::int64_t got = text_.read(text_.text, at, bytes, room);
+    if (got < 0) throw vesmarin::Exception("cannot read a long line");
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  const VesmarinModuleLongText& text_;
+};
+
+int ReadsLongTexts(const VesmarinModuleCollation* collation, int* reads) {
+  return Guarded([&] { *reads = collation->collation->ReadsLongTexts() ? 1 : 0; });
+}
+
+int CompareLong(const VesmarinModuleCollation* collation, const VesmarinModuleLongText* first,
+                const VesmarinModuleLongText* second, int* order, VesmarinModuleText put,
+                void* into) {
+  return Guarded(
+      [&] {
+        ModuleLongText left(*first);
+        ModuleLongText right(*second);
+        *order = collation->collation->CompareLong(left, right);
+      },
+      put, into);
+}
+
+int LongKeyStart(const VesmarinModuleCollation* collation, const VesmarinModuleLongText* text,
+                 std::uint8_t* key, std::size_t room, std::size_t* length, VesmarinModuleText put,
+                 void* into) {
+  return Guarded(
+      [&] {
+        ModuleLongText units(*text);
+        *length = collation->collation->LongKeyStart(units, key, room);
+      },
+      put, into);
+}
+
 constexpr VesmarinCollationModule kTable{
     vesmarin::cli::kCollationModuleVersion,
     VESMARIN_VERSION,
@@ -105,6 +149,9 @@ constexpr VesmarinCollationModule kTable{
     Compare,
     SortKey,
     VersionText,
+    ReadsLongTexts,
+    CompareLong,
+    LongKeyStart,
 };
 
 }  // namespace

@@ -25,6 +25,16 @@ enum VesmarinModuleStatus : int {
 // through.
 typedef void (*VesmarinModuleText)(void* into, const char* text, std::size_t length);
 
+// A text too long to hold (vesmarin/long_text.h), read for the module by
+// the tool: `read` puts up to `room` bytes from byte `at` on into `bytes`
+// and returns their count, or -1 where the tool cannot read them (the tool
+// keeps what went wrong).
+struct VesmarinModuleLongText {
+  std::uint64_t size;
+  std::int64_t (*read)(void* text, std::uint64_t at, char* bytes, std::size_t room);
+  void* text;
+};
+
 struct VesmarinCollationModule {
   // kCollationModuleVersion of the build that made the module.
   std::uint32_t version;
@@ -54,6 +64,17 @@ struct VesmarinCollationModule {
                   std::uint8_t* key, std::size_t room, std::size_t* key_length);
   // Collation::Version, given to `put`.
   int (*version_text)(const VesmarinModuleCollation* collation, VesmarinModuleText put, void* into);
+
+  // Since version 2. Collation::ReadsLongTexts into *reads (0 or 1).
+  int (*reads_long_texts)(const VesmarinModuleCollation* collation, int* reads);
+  // Collation::CompareLong into *order.
+  int (*compare_long)(const VesmarinModuleCollation* collation, const VesmarinModuleLongText* first,
+                      const VesmarinModuleLongText* second, int* order, VesmarinModuleText put,
+                      void* into);
+  // Collation::LongKeyStart into *length.
+  int (*long_key_start)(const VesmarinModuleCollation* collation,
+                        const VesmarinModuleLongText* text, std::uint8_t* key, std::size_t room,
+                        std::size_t* length, VesmarinModuleText put, void* into);
 };
 
 }  // extern "C"
@@ -61,7 +82,7 @@ struct VesmarinCollationModule {
 namespace vesmarin::cli {
 
 // Raised whenever the table above changes.
-inline constexpr std::uint32_t kCollationModuleVersion = 1;
+inline constexpr std::uint32_t kCollationModuleVersion = 2;
 
 // The module's one exported function, which returns its table.
 inline constexpr const char* kCollationModuleEntry = "vesmarin_collation_module";

@@ -146,6 +146,33 @@ void ReadRange(const Run& text, std::uint64_t begin, std::uint64_t end, const Ta
   }
 }
 
+// A long line read from its file, a block at a time from where the
+// collation asks.
+class FileText final : public LongText {
+ public:
+  explicit FileText(const Run& text) noexcept : text_(text) {}
+
+  std::uint64_t Size() const override { return text_.size; }
+  std::size_t Read(std::uint64_t at, char* bytes, std::size_t room) override {
+    if (at >= text_.size) return 0;
+    room = static_cast<std::size_t>(std::min<std::uint64_t>(room, text_.size - at));
+    if (!source_ || at != next_) source_.emplace(text_.file, text_.folder, "", at);
+    std::size_t done = 0;
+    while (done < room) {
+      const std::size_t got = source_->Read(bytes + done, room - done);
+      if (got == 0) source_->CutShort();
+      done += got;
+    }
+    next_ = at + done;
+    return done;
+  }
+
+ private:
+  const Run& text_;
+  std::optional<RunFileSource> source_;
+  std::uint64_t next_ = 0;  // where source_ reads next
+};
+
 }  // namespace
 
 LongLines::LongLines(std::vector<std::string> folders, std::string compress)
@@ -170,7 +197,14 @@ void LongLines::End(std::uint64_t position) {
 }
 
 void LongLines::Finish(Line& line, std::uint64_t position) {
-  if (keyed_ == nullptr) {
+  std::string held;
+  if (collation_) {
+    FileText text(line.text);
+    held.resize(kHeldKey);
+    const std::lock_guard<std::mutex> lock(collating_);
+    held.resize(
+        collation_->LongKeyStart(text, reinterpret_cast<std::uint8_t*>(held.data()), held.size()));
+  } else if (keyed_ == nullptr) {
     line.sections.push_back(Section(line, 0, line.text.size, false, false));
     line.fits = line.sections.back().scan.NumberFits();
     numbersFit_ = numbersFit_ && line.fits;
@@ -185,7 +219,6 @@ void LongLines::Finish(Line& line, std::uint64_t position) {
   }
   // The key's first bytes go in the record that stands in for the line, the
   // one record of its run.
-  std::string held;
   LineKeyPieces pieces(line);
   for (std::string_view piece = pieces.Next(); !piece.empty() && held.size() < kHeldKey;
        piece = pieces.Next()) {
@@ -256,7 +289,37 @@ int LongLines::CompareWhole(const external::Record& a, const external::Record& b
   return order;
 }
 
+int LongLines::CompareCollated(const external::Record& a, const external::Record& b) const {
+  const bool aLong = external::IsStandIn(a.name);
+  const bool bLong = external::IsStandIn(b.name);
+  const auto fileOf = [this](const external::Record& record) {
+    return FileText(lines_[external::StandInId(record.name)].text);
+  };
+  if (aLong && bLong) {
+    // Two long lines: the lines themselves, read from their files.
+    FileText x = fileOf(a);
+    FileText y = fileOf(b);
+    const std::lock_guard<std::mutex> lock(collating_);
+    return collation_->CompareLong(x, y);
+  }
+  // A long line and a record whose key is whole (a line held, or a bound
+  // of the merge's ranges, which has no line): the long line's key as far
+  // as one byte past the other's.
+  const external::Record& other = aLong ? b : a;
+  FileText text = fileOf(aLong ? a : b);
+  std::string start(other.key.size() + 1, '\0');
+  {
+    const std::lock_guard<std::mutex> lock(collating_);
+    start.resize(collation_->LongKeyStart(text, reinterpret_cast<std::uint8_t*>(start.data()),
+                                          start.size()));
+  }
+  const std::string_view whole = other.key;
+  const int order = std::string_view(start).compare(whole);
+  return aLong ? order : -order;
+}
+
 int LongLines::CompareKeys(const external::Record& a, const external::Record& b) const {
+  if (collation_) return CompareCollated(a, b);
   const auto bytesOf = [this](const external::Record& record) {
     return external::IsStandIn(record.name) ? KeyBytes(lines_[external::StandInId(record.name)])
                                             : KeyBytes(record.key);

@@ -1,16 +1,20 @@
 // Lines longer than the memory budget, in the natural order (of whole lines
-// or by -k keys): each goes, as it is read, to a file of its own, and a run
-// of one record stands in for it (vesmarin/external/stand_in.h), holding the
-// first bytes of its key. Where those do not decide, the merge compares the
-// whole keys, the long line's made again from its file a block at a time
-// (vesmarin/external/streamed_natural_key.h) as far as the comparison needs,
-// two long lines compared once; the writers copy the line from its file.
-// Memory holds a block of each, never the line.
+// or by -k keys) and in the collation order of whole lines: each goes, as it
+// is read, to a file of its own, and a run of one record stands in for it
+// (vesmarin/external/stand_in.h), holding the first bytes of its key. Where
+// those do not decide, the merge compares the whole keys, the long line's
+// made again from its file a block at a time (vesmarin/external/
+// streamed_natural_key.h) as far as the comparison needs, or, in the
+// collation order, the lines themselves read from their files a block at a
+// time (Collation::CompareLong), two long lines compared once; the writers
+// copy the line from its file. Memory holds a block or two of each, never
+// the line.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@
 
 #include "external/run_files.h"
 #include "name_chunks.h"
+#include "vesmarin/collation.h"
 #include "vesmarin/exceptions.h"
 #include "vesmarin/external/stand_in.h"
 #include "vesmarin/external/streamed_natural_key.h"
@@ -39,6 +44,10 @@ class LongLines : public external::LongKeys, public LongLineSink {
     keyed_ = order;
     lastResort_ = lastResort;
   }
+
+  // In the collation order of whole lines: the records' keys are
+  // `collation`'s sort keys. A copy is kept, used by one thread at a time.
+  void ByCollation(const Collation& collation) { collation_ = collation.Clone(); }
 
   void Begin() override;
   void Add(std::string_view bytes) override;
@@ -87,6 +96,7 @@ class LongLines : public external::LongKeys, public LongLineSink {
   KeySection Section(const Line& line, std::uint64_t begin, std::uint64_t end, bool terminated,
                      bool reverse) const;
   int CompareKeys(const external::Record& a, const external::Record& b) const;
+  int CompareCollated(const external::Record& a, const external::Record& b) const;
 
   std::vector<std::string> folders_;
   RunFolders runFolders_;
@@ -97,6 +107,8 @@ class LongLines : public external::LongKeys, public LongLineSink {
   const KeyedOrder* keyed_ = nullptr;
   bool lastResort_ = true;
   bool numbersFit_ = true;
+  std::unique_ptr<Collation> collation_;  // the collation order's, or null
+  mutable std::mutex collating_;          // held while collation_ is used
   mutable std::mutex mutex_;
   mutable std::map<std::pair<std::uint64_t, std::uint64_t>, int> compared_;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vesmarin/long_text.h"
+
 namespace vesmarin {
 
 // A three-way comparison of names by a locale's collation.
@@ -38,6 +40,20 @@ class Collation {
   // An equal collation for another thread: one object is never used by two
   // threads at once.
   virtual std::unique_ptr<Collation> Clone() const = 0;
+
+  // Whether the two calls below work: where texts are read as UTF-8 through
+  // ICU. False by default, and on Windows.
+  virtual bool ReadsLongTexts() const { return false; }
+
+  // Compare of two texts read a block at a time, never held whole: -1, 0 or
+  // 1, as Compare ranks them whole. Throws Exception where the texts cannot
+  // be read or compared, or ReadsLongTexts is false.
+  virtual int CompareLong(LongText& first, LongText& second) const;
+
+  // Writes the first `room` bytes of the sort key of `text` to `key` (the
+  // whole key where it is shorter, its zero byte last), reading the text a
+  // block at a time, and returns their count. Throws as CompareLong does.
+  virtual std::size_t LongKeyStart(LongText& text, std::uint8_t* key, std::size_t room) const;
 };
 
 // The collation locale the user asked for. On Linux: the first of LC_ALL,

@@ -1,0 +1,25 @@
+#include <algorithm>
+#include <cstring>
+
+#include "vesmarin/collation.h"
+#include "vesmarin/exceptions.h"
+#include "vesmarin/long_text.h"
+
+namespace vesmarin {
+
+std::size_t HeldText::Read(std::uint64_t at, char* bytes, std::size_t room) {
+  if (at >= text_.size()) return 0;
+  const std::size_t size = std::min<std::size_t>(room, text_.size() - at);
+  std::memcpy(bytes, text_.data() + at, size);
+  return size;
+}
+
+int Collation::CompareLong(LongText&, LongText&) const {
+  throw Exception("this collation cannot compare texts a block at a time");
+}
+
+std::size_t Collation::LongKeyStart(LongText&, std::uint8_t*, std::size_t) const {
+  throw Exception("this collation cannot make keys a block at a time");
+}
+
+}  // namespace vesmarin
