@@ -33,9 +33,10 @@ bool ReadsWhole(const Options& options, const SortJob& job) {
 
 // Reads the first chunk that fits the budget into `chunk`, the whole input
 // when it all fits.
-void ReadFirstChunk(const SortJob& job, ChunkReader& reader, NameChunk& chunk) {
-  if (!reader.Next(chunk, job.budget, job.collation != nullptr, job.threads)) {
-    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+void ReadFirstChunk(const SortJob& job, ChunkReader& reader, NameChunk& chunk,
+                    internal::WorkerPool& pool) {
+  if (!reader.Next(chunk, job.budget, job.collation != nullptr, job.threads, &pool)) {
+    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads, &pool));
   }
 }
 
@@ -114,10 +115,15 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     }
   }
   CheckInputsAndOutput(options);
+  // The threads of the phases run in memory, started when the first phase
+  // asks for more than one (never for a short input), parked between phases.
+  // The runs in temporary files start their own: there the next chunk is
+  // read while the one before is written.
+  internal::WorkerPool pool(job.threads);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
-    ReadInputs(options.files, job.separator, chunk.input, job.threads);
-    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+    ReadInputs(options.files, job.separator, chunk.input, job.threads, &pool);
+    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads, &pool));
   } else {
     ChunkReader reader(options.files, job.separator, job.cost);
     // Lines too long for the budget are kept in files of their own in the
@@ -129,7 +135,7 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
       if (job.keyed) longs->ByKeys(&*job.keyed, job.lastResort);
       reader.SendLongLines(&*longs);
     }
-    ReadFirstChunk(job, reader, chunk);
+    ReadFirstChunk(job, reader, chunk, pool);
     if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
       SortByRuns(options, job, reader, chunk, longs ? &*longs : nullptr);
@@ -145,14 +151,14 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     WriteOutput(options, [&](int fd) { WriteAll(fd, keys); });
     return kExitSuccess;
   }
-  const std::vector<std::uint32_t> order = SortInMemory(job, options, chunk);
+  const std::vector<std::uint32_t> order = SortInMemory(job, options, chunk, &pool);
   if (options.debug) {
     WriteAll(system::kStandardOutput,
              DebugLines(chunk.names->View(), order, options, job.numberFormat, job.lastResort));
     return kExitSuccess;
   }
   WriteOutput(options, [&](int fd) {
-    WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads);
+    WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads, &pool);
   });
   return kExitSuccess;
 }

@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "vesmarin/internal/worker_pool.h"
 #include "vesmarin/numeric_key.h"
 
 namespace vesmarin::detail {
 
 // Each text's rank among `texts` by the number at its start (kind kNumeric
 // or kHumanNumeric): 0 for the texts of the smallest number, one more for
-// each next number, on up to `threads` threads.
+// each next number, on up to `threads` threads (`pool`'s, or of its own when null).
 std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, KeyKind kind,
-                                       const NumberFormat& format, unsigned threads);
+                                       const NumberFormat& format, unsigned threads,
+                                       internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin::detail

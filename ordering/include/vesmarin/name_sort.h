@@ -17,6 +17,9 @@
 namespace vesmarin {
 
 class Collation;
+namespace internal {
+class WorkerPool;
+}
 
 struct NameSortSettings {
   // At most this many threads; 0 for one per core the process may use
@@ -32,6 +35,11 @@ struct NameSortSettings {
   // sorts' passes, the threaded phases) and, once it is true, frees what it
   // holds and throws EStopped; meant to be set from another thread.
   const std::atomic<bool>* stop = nullptr;
+  // Where set, the threads run on this pool of workers (vesmarin/internal/
+  // worker_pool.h), which the caller keeps from one sort to the next, so
+  // that a run of several phases starts its threads once; else the sort
+  // starts threads of its own for the call, when the list is long enough.
+  internal::WorkerPool* pool = nullptr;
 };
 
 // The conversion error of the name at Position() among the names sorted.
