@@ -63,7 +63,7 @@ std::vector<std::string> TemporaryFolders(const Options& options) {
 // The sort of input larger than the budget, through runs in temporary
 // files, `chunk` holding the first chunk.
 void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader, NameChunk& chunk,
-                LongLines* longs) {
+                LongLines* longs, internal::WorkerPool& pool) {
   ExternalPlan plan;
   plan.collation = job.collation.get();
   plan.numbers = job.numbers;
@@ -74,6 +74,7 @@ void SortByRuns(const Options& options, const SortJob& job, ChunkReader& reader,
   plan.lineEnd = job.lineEnd;
   plan.output = options.output;
   plan.threads = job.threads;
+  plan.pool = &pool;
   plan.budget = job.budget;
   plan.folders = TemporaryFolders(options);
   plan.longs = longs;
@@ -115,10 +116,10 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     }
   }
   CheckInputsAndOutput(options);
-  // The threads of the phases run in memory, started when the first phase
-  // asks for more than one (never for a short input), parked between phases.
-  // The runs in temporary files start their own: there the next chunk is
-  // read while the one before is written.
+  // The threads of every phase, started when the first phase asks for more
+  // than one (never for a short input), parked between phases. Where the
+  // runs in temporary files read the next chunk while the one before is
+  // written, that reading starts threads of its own.
   internal::WorkerPool pool(job.threads);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
@@ -138,7 +139,7 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     ReadFirstChunk(job, reader, chunk, pool);
     if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
-      SortByRuns(options, job, reader, chunk, longs ? &*longs : nullptr);
+      SortByRuns(options, job, reader, chunk, longs ? &*longs : nullptr, pool);
       return kExitSuccess;
     }
   }
