@@ -45,7 +45,7 @@ std::vector<std::uint32_t> SortedOrder(const SortJob& job, const NameChunk& inpu
 // that compare equal in file order, then line order. The lines' byte keys,
 // sorted by key and then position, give it.
 std::vector<std::uint32_t> MergedOrder(const SortJob& job, const Options& options,
-                                       const NameChunk& input) {
+                                       const NameChunk& input, internal::WorkerPool* pool) {
   const std::span<const std::string_view> names = input.names->View();
   if (names.size() >= 2) {
     for (const std::string_view name : names) {
@@ -58,7 +58,7 @@ std::vector<std::uint32_t> MergedOrder(const SortJob& job, const Options& option
   }
   const KeyedRuns runs{&*job.keyed, job.collation.get(), options.keys.size(), job.lastResort,
                        options.reverse};
-  KeyedChunk sorted(runs, input, {}, job.threads);
+  KeyedChunk sorted(runs, input, {}, job.threads, pool);
   return sorted.TakeOrder();
 }
 
@@ -68,7 +68,7 @@ std::vector<std::uint32_t> SortInMemory(const SortJob& job, const Options& optio
                                         const NameChunk& input, internal::WorkerPool* pool) {
   const std::span<const std::string_view> names = input.names->View();
   if (job.keyed && options.merge) {
-    std::vector<std::uint32_t> order = MergedOrder(job, options, input);
+    std::vector<std::uint32_t> order = MergedOrder(job, options, input, pool);
     if (options.unique) KeepFirstOfEach(names, order, job.compare);
     return order;
   }

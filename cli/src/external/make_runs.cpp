@@ -129,7 +129,8 @@ void RunMaker::WriteRun(const NameChunk& chunk, const Sorted& sorted) {
   // With -k, the lines by their keys, which the records then carry.
   std::optional<KeyedChunk> keyed;
   if (making_.keyed != nullptr) {
-    keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u));
+    keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u),
+                  making_.pool);
   }
   const std::vector<std::uint32_t> order = SortChunkWithin(chunk, keyed);
   sorted();
