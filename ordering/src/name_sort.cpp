@@ -226,10 +226,11 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
   return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop, pool);
 }
 
-std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads) {
+std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads,
+                                                 internal::WorkerPool* pool) {
   std::vector<std::uint32_t> order = InputOrder(ranks.size());
   if (ranks.size() < 2) return order;
-  detail::ExactRankSort(ranks, order, ThreadsFor(ranks.size(), threads));
+  detail::ExactRankSort(ranks, order, ThreadsFor(ranks.size(), threads), detail::StopCheck(), pool);
   return order;
 }
 

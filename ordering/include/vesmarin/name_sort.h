@@ -96,8 +96,10 @@ std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> name
 // rank comparing equal and a lower rank ordering first. Element k of the
 // result is the input position of the name that ends up at k. The ranks are
 // reordered in place (they end up sorted). Runs on up to `threads` threads
-// (0: one per available core). Throws Exception for more than 2147483647 names.
+// (0: one per available core), `pool`'s where given (as NameSortSettings::pool).
+// Throws Exception for more than 2147483647 names.
 std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
-                                                 unsigned threads = 0);
+                                                 unsigned threads = 0,
+                                                 internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin
