@@ -67,7 +67,7 @@ bool AnyTooLarge(std::span<const std::string_view> names, unsigned threads,
 class RunMaker {
  public:
   RunMaker(const RunMaking& making, ChunkReader& reader, RunFolders& folders)
-      : making_(making), reader_(reader), folders_(folders) {}
+      : making_(making), reader_(reader), folders_(folders), reading_(making.threads) {}
 
   MadeRuns Make(NameChunk& first);
 
@@ -88,6 +88,9 @@ class RunMaker {
   RunFolders& folders_;
   MadeRuns made_;
   std::unique_ptr<RunFileWriter> finishing_;  // the last run's writer, being finished
+  // The threads that split the next chunk into names while the run's pool
+  // sorts and lays out the one before: a pool of their own, for all chunks.
+  internal::WorkerPool reading_;
   std::future<void> finished_;
 };
 
@@ -102,7 +105,8 @@ MadeRuns RunMaker::Make(NameChunk& first) {
   for (;;) {
     std::future<bool> reading;
     auto read = [this, next] {
-      return reader_.Next(*next, making_.budget, making_.collation != nullptr, making_.threads);
+      return reader_.Next(*next, making_.budget, making_.collation != nullptr, making_.threads,
+                          &reading_);
     };
     WriteRun(*current, [&] {
       // One thread reads after the run is written, as do all where no thread
