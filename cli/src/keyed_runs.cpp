@@ -43,13 +43,14 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept {
 // Sorts `entries` by `before` on up to `threads` threads: slices sorted on
 // their own, then merged in pairs, the pairs of each round side by side.
 template <class Before>
-void SortEntries(std::vector<Entry>& entries, const Before& before, unsigned threads) {
+void SortEntries(std::vector<Entry>& entries, const Before& before, unsigned threads,
+                 internal::WorkerPool* pool) {
   const std::size_t n = entries.size();
   const auto parts =
       static_cast<unsigned>(std::clamp<std::size_t>(n / kLinesPerThread, 1, std::max(threads, 1u)));
   std::vector<std::size_t> bounds(parts + 1);
   for (unsigned part = 0; part <= parts; ++part) bounds[part] = n * part / parts;
-  internal::RunSlices(parts, [&](unsigned part) {
+  internal::RunSlices(pool, parts, [&](unsigned part) {
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
               entries.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), before);
   });
@@ -59,7 +60,7 @@ void SortEntries(std::vector<Entry>& entries, const Before& before, unsigned thr
   std::vector<Entry>* to = &other;
   for (unsigned width = 1; width < parts; width *= 2) {
     const unsigned pairs = (parts + 2 * width - 1) / (2 * width);
-    internal::RunSlices(pairs, [&](unsigned pair) {
+    internal::RunSlices(pool, pairs, [&](unsigned pair) {
       const std::size_t low = bounds[std::min(parts, 2 * width * pair)];
       const std::size_t middle = bounds[std::min(parts, 2 * width * pair + width)];
       const std::size_t high = bounds[std::min(parts, 2 * width * pair + 2 * width)];
@@ -86,7 +87,8 @@ SortCost KeyedSortCost(std::size_t keys, bool collation) {
 }
 
 KeyedChunk::KeyedChunk(const KeyedRuns& runs, const NameChunk& chunk,
-                       const std::vector<FileStart>& starts, unsigned threads) {
+                       const std::vector<FileStart>& starts, unsigned threads,
+                       internal::WorkerPool* pool) {
   const std::span<const std::string_view> lines = chunk.names->View();
   const std::size_t n = lines.size();
   const auto slices =
@@ -95,7 +97,7 @@ KeyedChunk::KeyedChunk(const KeyedRuns& runs, const NameChunk& chunk,
   blocks_.resize(slices);
   keys_.resize(n);
   std::vector<Entry> entries(n);
-  internal::ForEachSlice(n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(pool, n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
     const std::unique_ptr<Collation> own =
         runs.collation != nullptr ? runs.collation->Clone() : nullptr;
     // Room for the keys as they are mostly made; pages not written to take
@@ -131,7 +133,7 @@ KeyedChunk::KeyedChunk(const KeyedRuns& runs, const NameChunk& chunk,
         if (reverse) order = -order;
         return order != 0 ? order < 0 : a.line < b.line;
       },
-      threads);
+      threads, pool);
   order_.resize(n);
   for (std::size_t k = 0; k < n; ++k) order_[k] = entries[k].line;
 }

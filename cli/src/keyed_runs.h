@@ -15,6 +15,7 @@
 #include "memory_budget.h"
 #include "name_chunks.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/internal/worker_pool.h"
 #include "vesmarin/keyed_sort.h"
 
 namespace vesmarin::cli {
@@ -39,8 +40,9 @@ class KeyedChunk {
   // first line with a key whose number is above 2147483647 in the natural
   // order with numbers limited, as the sort in memory does; Exception where
   // the collation can make no key.
+  // The work runs on up to `threads` threads, `pool`'s where given.
   KeyedChunk(const KeyedRuns& runs, const NameChunk& chunk, const std::vector<FileStart>& starts,
-             unsigned threads);
+             unsigned threads, internal::WorkerPool* pool = nullptr);
 
   // The chunk's lines in order, by position within the chunk.
   std::vector<std::uint32_t> TakeOrder() noexcept { return std::move(order_); }

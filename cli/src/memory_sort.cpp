@@ -26,12 +26,14 @@ auto Placed(const SortJob& job, const NameChunk& input, Make make) {
 }
 
 // The sorted order of `names`, equal names as the library's sorts leave them.
-std::vector<std::uint32_t> SortedOrder(const SortJob& job, const NameChunk& input) {
+std::vector<std::uint32_t> SortedOrder(const SortJob& job, const NameChunk& input,
+                                       internal::WorkerPool* pool) {
   const std::span<const std::string_view> names = input.names->View();
-  const NameSortSettings settings{job.threads, job.stable, job.numbers};
+  const NameSortSettings settings{job.threads, job.stable, job.numbers, nullptr, pool};
   if (job.keyed) {
     return Placed(job, input, [&] {
-      return job.keyed->SortOrder(names, {job.threads, !job.lastResort, job.numbers});
+      return job.keyed->SortOrder(names,
+                                  {job.threads, !job.lastResort, job.numbers, nullptr, pool});
     });
   }
   if (job.collation) return CollationSortOrder(names, *job.collation, settings);
@@ -43,7 +45,7 @@ std::vector<std::uint32_t> SortedOrder(const SortJob& job, const NameChunk& inpu
 // that compare equal in file order, then line order. The lines' byte keys,
 // sorted by key and then position, give it.
 std::vector<std::uint32_t> MergedOrder(const SortJob& job, const Options& options,
-                                       const NameChunk& input) {
+                                       const NameChunk& input, internal::WorkerPool* pool) {
   const std::span<const std::string_view> names = input.names->View();
   if (names.size() >= 2) {
     for (const std::string_view name : names) {
@@ -56,21 +58,21 @@ std::vector<std::uint32_t> MergedOrder(const SortJob& job, const Options& option
   }
   const KeyedRuns runs{&*job.keyed, job.collation.get(), options.keys.size(), job.lastResort,
                        options.reverse};
-  KeyedChunk sorted(runs, input, {}, job.threads);
+  KeyedChunk sorted(runs, input, {}, job.threads, pool);
   return sorted.TakeOrder();
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> SortInMemory(const SortJob& job, const Options& options,
-                                        const NameChunk& input) {
+                                        const NameChunk& input, internal::WorkerPool* pool) {
   const std::span<const std::string_view> names = input.names->View();
   if (job.keyed && options.merge) {
-    std::vector<std::uint32_t> order = MergedOrder(job, options, input);
+    std::vector<std::uint32_t> order = MergedOrder(job, options, input, pool);
     if (options.unique) KeepFirstOfEach(names, order, job.compare);
     return order;
   }
-  std::vector<std::uint32_t> order = SortedOrder(job, input);
+  std::vector<std::uint32_t> order = SortedOrder(job, input, pool);
   if (options.reverse) {
     if (job.stable) {
       order = ReverseGroups(names, order, job.compare);

@@ -16,8 +16,10 @@ namespace vesmarin::cli {
 // with -r, the first of each group of equal names alone with -u. Throws
 // EConvertError, with the name's place in the input, for a first number too
 // large.
+// The sorts run on `pool`'s threads where it is given.
 std::vector<std::uint32_t> SortInMemory(const SortJob& job, const Options& options,
-                                        const NameChunk& input);
+                                        const NameChunk& input,
+                                        internal::WorkerPool* pool = nullptr);
 
 // What --print-key writes for the names of `input`: each name's key and the
 // name, in input order. Throws EConvertError as SortInMemory does.

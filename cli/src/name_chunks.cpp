@@ -31,7 +31,8 @@ ChunkReader::ChunkReader(std::vector<std::string> paths, Separator separator,
       separator_(separator),
       cost_(cost) {}
 
-bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads) {
+bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads,
+                       internal::WorkerPool* pool) {
   Filling filling{chunk, budget, cost_.value_or(NameSortCost(collation))};
   chunk.names.reset();
   chunk.input.bytes.Clear();
@@ -43,7 +44,7 @@ bool ChunkReader::Next(NameChunk& chunk, std::uint64_t budget, bool collation, u
     done = ReadBlock(filling);
   }
   if (chunk.input.bytes.Size() == 0 && Done()) return false;
-  chunk.names.emplace(SplitNames(chunk.input, separator_, threads));
+  chunk.names.emplace(SplitNames(chunk.input, separator_, threads, pool));
   NoteStarts(chunk, filling.continued);
   count_ += chunk.names->View().size();
   if (ended_) {

@@ -55,7 +55,8 @@ class ChunkReader {
   // next chunk. Returns false, `chunk` left empty, once every name has been
   // read. Throws InputError as ReadInputs does, the line counted in the whole
   // file.
-  bool Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads);
+  bool Next(NameChunk& chunk, std::uint64_t budget, bool collation, unsigned threads,
+            internal::WorkerPool* pool = nullptr);
 
   // Lines that alone reach the budget go to `sink` from now on, none of
   // their bytes held beyond a read block; without it they are held whole.

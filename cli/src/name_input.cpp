@@ -58,12 +58,12 @@ std::size_t LineAt(std::string_view text, std::size_t offset, Separator separato
 // the first touches of the buffer's pages run side by side. Returns how many
 // bytes lie there without a gap: fewer when the file has shrunk meanwhile.
 std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t size,
-                       std::int64_t base, unsigned threads) {
+                       std::int64_t base, unsigned threads, internal::WorkerPool* pool) {
   const unsigned shares = static_cast<unsigned>(
       std::clamp<std::size_t>(size / kParallelReadShare, 1, std::max(threads, 1u)));
   std::vector<std::size_t> got(shares, 0);
   std::vector<int> errors(shares, 0);
-  internal::RunSlices(shares, [&](unsigned share) {
+  internal::RunSlices(pool, shares, [&](unsigned share) {
     const std::size_t begin = size * share / shares;
     const std::size_t end = size * (share + 1) / shares;
     while (begin + got[share] < end) {
@@ -85,7 +85,8 @@ std::size_t ReadShares(int fd, const std::string& path, char* room, std::size_t 
   return whole;
 }
 
-bool AppendInput(const std::string& path, TextBuffer& text, Separator separator, unsigned threads) {
+bool AppendInput(const std::string& path, TextBuffer& text, Separator separator, unsigned threads,
+                 internal::WorkerPool* pool) {
   const system::ReadableFile input(path);
   if (!input.IsOpen()) FailInput(InputStep::kOpen, path, errno);
   // A regular file's size is known: room for it is made once, and a large
@@ -99,7 +100,7 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
   char* start = text.Room(expected);
   std::size_t ahead = 0;  // bytes read by ReadShares, not yet looked at
   if (base >= 0 && expected > kParallelReadShare && threads > 1) {
-    ahead = ReadShares(input.Fd(), path, start, expected - 1, base, threads);
+    ahead = ReadShares(input.Fd(), path, start, expected - 1, base, threads, pool);
     // Reading goes on where the shares end, as it would have from the start.
     if (!system::Seek(input.Fd(), base + static_cast<std::int64_t>(ahead)))
       FailInput(InputStep::kRead, path, errno);
@@ -137,11 +138,11 @@ bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
 }
 
 void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input,
-                unsigned threads) {
+                unsigned threads, internal::WorkerPool* pool) {
   const std::vector<std::string> standardInput{"-"};
   for (const std::string& path : paths.empty() ? standardInput : paths) {
     const std::size_t begin = input.bytes.Size();
-    const bool nul = AppendInput(path, input.bytes, separator, threads);
+    const bool nul = AppendInput(path, input.bytes, separator, threads, pool);
     input.files.push_back({path, begin, input.bytes.Size()});
     if (nul) {
       const std::string_view bytes = input.Text().substr(begin);
@@ -150,7 +151,8 @@ void ReadInputs(const std::vector<std::string>& paths, Separator separator, Inpu
   }
 }
 
-NameViews SplitNames(const InputText& input, Separator separator, unsigned threads) {
+NameViews SplitNames(const InputText& input, Separator separator, unsigned threads,
+                     internal::WorkerPool* pool) {
   const std::string_view text = input.Text();
   const char cut = separator == Separator::kNul ? '\0' : '\n';
   // Slices [cuts[k], cuts[k + 1]) lie within one file each.
@@ -174,14 +176,14 @@ NameViews SplitNames(const InputText& input, Separator separator, unsigned threa
   };
   // Count the names of each slice, then put each slice's views in place.
   std::vector<std::size_t> firsts(slices + 1, 0);
-  internal::RunSlices(slices, [&](unsigned slice) {
+  internal::RunSlices(pool, slices, [&](unsigned slice) {
     std::size_t count = 0;
     ForEachName(part(slice), separator, [&count](std::size_t, std::size_t) { ++count; });
     firsts[slice + 1] = count;
   });
   for (unsigned slice = 0; slice < slices; ++slice) firsts[slice + 1] += firsts[slice];
   NameViews names(firsts.back());
-  internal::RunSlices(slices, [&](unsigned slice) {
+  internal::RunSlices(pool, slices, [&](unsigned slice) {
     const std::string_view piece = part(slice);
     std::size_t next = firsts[slice];
     ForEachName(piece, separator, [&](std::size_t begin, std::size_t end) {

@@ -12,6 +12,7 @@
 
 #include "text_buffer.h"
 #include "vesmarin/internal/large_pages.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::cli {
 
@@ -38,15 +39,15 @@ struct InputText {
 // kLineEnd, reading stops at a NUL byte, which no name holds there, and true
 // is returned; the bytes before it are kept. Throws InputError "PATH: reason"
 // when the file cannot be opened or read. A large regular file is read by up
-// to `threads` threads.
+// to `threads` threads, those of `pool` where given.
 bool AppendInput(const std::string& path, TextBuffer& text, Separator separator,
-                 unsigned threads = 1);
+                 unsigned threads = 1, internal::WorkerPool* pool = nullptr);
 
 // Reads the files one after another into `input` (no file at all reads
 // standard input). With kLineEnd a NUL byte is an error, InputError
 // "FILE:LINE: a NUL byte in a name (use -z for NUL-separated names)".
 void ReadInputs(const std::vector<std::string>& paths, Separator separator, InputText& input,
-                unsigned threads = 1);
+                unsigned threads = 1, internal::WorkerPool* pool = nullptr);
 
 // Views of names in storage of their own, made without first zero-filling it
 // (at 10^7 names that alone is 160 MB written by one thread).
@@ -84,8 +85,9 @@ class NameViews {
 // of a file adds no empty name, and each file's last name ends where the file
 // ends. With kLineEnd, LF followed by CR is two line ends. A long text is cut
 // right after an LF (or NUL), where a name starts whatever came before, and
-// read on up to `threads` threads.
-NameViews SplitNames(const InputText& input, Separator separator, unsigned threads = 1);
+// read on up to `threads` threads, those of `pool` where given.
+NameViews SplitNames(const InputText& input, Separator separator, unsigned threads = 1,
+                     internal::WorkerPool* pool = nullptr);
 
 // The number, from 1, of the name that holds byte `offset` of `text`.
 std::size_t LineOf(std::string_view text, std::size_t offset, Separator separator);

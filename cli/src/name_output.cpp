@@ -6,12 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli_errors.h"
 #include "system/system_io.h"
-#include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::cli {
 namespace {
@@ -202,7 +203,7 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
-                LineEnd lineEnd, int fd, unsigned threads) {
+                LineEnd lineEnd, int fd, unsigned threads, internal::WorkerPool* pool) {
   if (order.empty()) return;
   const BlockJobs jobs(names, order, LineEndBytes(lineEnd), fd);
   const auto fillers =
@@ -212,13 +213,21 @@ void WriteNames(std::span<const std::string_view> names, std::span<const std::ui
     jobs.WriteAlone();
     return;
   }
-  FillRing ring(jobs, fillers);
-  const internal::Crew crew(fillers, [&ring] { ring.Fill(); });
-  if (crew.Started() == 0) {
-    jobs.WriteAlone();  // no thread could be started
+  std::optional<internal::WorkerPool> own;
+  if (pool == nullptr) pool = &own.emplace(fillers + 1);
+  internal::WorkerPool::Hold hold(*pool, fillers + 1);
+  if (hold.Size() <= 1) {
+    jobs.WriteAlone();  // no thread could be started, or the pool is held
     return;
   }
-  ring.WriteInOrder();
+  FillRing ring(jobs, hold.Size() - 1);
+  hold.Run(hold.Size(), [&ring](unsigned id) {
+    if (id == 0) {
+      ring.WriteInOrder();
+    } else {
+      ring.Fill();
+    }
+  });
 }
 
 }  // namespace vesmarin::cli

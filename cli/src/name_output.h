@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "vesmarin/internal/worker_pool.h"
+
 namespace vesmarin::cli {
 
 // What follows each name: LF, CR LF, or (with -z) NUL.
@@ -23,10 +25,12 @@ constexpr std::string_view LineEndBytes(LineEnd lineEnd) noexcept {
 void WriteAll(int fd, std::string_view bytes);
 
 // Writes names[order[0]], names[order[1]], ..., each followed by `lineEnd`,
-// to `fd`. Up to `threads` threads fill the blocks; this thread writes them,
+// to `fd`. Up to `threads` threads fill the blocks (those of `pool` where
+// given, unless it is held already); this thread writes them,
 // in order, while the next blocks are being filled. The blocks' memory is taken before the first
 // byte is written, so running out of memory never leaves half an output.
 void WriteNames(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
-                LineEnd lineEnd, int fd, unsigned threads = 1);
+                LineEnd lineEnd, int fd, unsigned threads = 1,
+                internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin::cli

@@ -36,10 +36,10 @@ bool ReadsWhole(const Options& options, const SortJob& job) {
 
 // Reads the first chunk that fits `budget` into `chunk`, the whole input
 // when it all fits.
-void ReadFirstChunk(const SortJob& job, std::uint64_t budget, ChunkReader& reader,
-                    NameChunk& chunk) {
-  if (!reader.Next(chunk, budget, job.collation != nullptr, job.threads)) {
-    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+void ReadFirstChunk(const SortJob& job, std::uint64_t budget, ChunkReader& reader, NameChunk& chunk,
+                    internal::WorkerPool& pool) {
+  if (!reader.Next(chunk, budget, job.collation != nullptr, job.threads, &pool)) {
+    chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads, &pool));
   }
 }
 
@@ -82,7 +82,8 @@ void SendLongLines(const Options& options, const SortJob& job, ChunkReader& read
 // The sort of input larger than `budget`, through runs in temporary files,
 // `chunk` holding the first chunk.
 void SortByRuns(const Options& options, const SortJob& job, std::uint64_t budget,
-                ChunkReader& reader, NameChunk& chunk, LongLines* longs) {
+                ChunkReader& reader, NameChunk& chunk, LongLines* longs,
+                internal::WorkerPool& pool) {
   ExternalPlan plan;
   plan.collation = job.collation.get();
   plan.numbers = job.numbers;
@@ -93,6 +94,7 @@ void SortByRuns(const Options& options, const SortJob& job, std::uint64_t budget
   plan.lineEnd = job.lineEnd;
   plan.output = options.output;
   plan.threads = job.threads;
+  plan.pool = &pool;
   plan.budget = budget;
   plan.folders = TemporaryFolders(options);
   plan.longs = longs;
@@ -116,13 +118,13 @@ void SortByRuns(const Options& options, const SortJob& job, std::uint64_t budget
 // The input sorted again from `again` through runs within `budget`.
 // Memory that runs out there too ends the tool with the one line.
 void SortInRunsWithin(const Options& options, const SortJob& job, const InputAgain& again,
-                      std::uint64_t budget) {
+                      std::uint64_t budget, internal::WorkerPool& pool) {
   ChunkReader reader(again.paths, job.separator, job.cost, again.shown);
   std::optional<LongLines> longs;
   SendLongLines(options, job, reader, longs);
   NameChunk first;
-  ReadFirstChunk(job, budget, reader, first);
-  SortByRuns(options, job, budget, reader, first, longs ? &*longs : nullptr);
+  ReadFirstChunk(job, budget, reader, first, pool);
+  SortByRuns(options, job, budget, reader, first, longs ? &*longs : nullptr, pool);
 }
 
 // A sort in memory that ran out of memory, done again through runs in
@@ -130,14 +132,15 @@ void SortInRunsWithin(const Options& options, const SortJob& job, const InputAga
 // budget, below half of what sorting it in memory needs and a quarter of what
 // the process may take once the sort's memory is freed, so that it is cut
 // into runs.
-void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk,
+                     internal::WorkerPool& pool) {
   const std::uint64_t need = InMemoryNeed(chunk.input.bytes.Size(),
                                           chunk.names ? chunk.names->View().size() : 0, job.cost);
   chunk.names.reset();
   const InputAgain again = KeepForReadingAgain(chunk.input, TemporaryFolders(options));
   SortInRunsWithin(
       options, job, again,
-      std::max(std::min({job.budget / 2, need / 2, MemoryAllowance() / 4}), kMinimumBudget));
+      std::max(std::min({job.budget / 2, need / 2, MemoryAllowance() / 4}), kMinimumBudget), pool);
 }
 
 // Memory that runs out while the input is read for a sort (the budget, -S,
@@ -146,7 +149,8 @@ void SortAgainInRuns(const Options& options, const SortJob& job, NameChunk& chun
 // runs within a quarter of what the process may take once the bytes read
 // are freed, and true; false for any other input, or a check, --print-key
 // or --debug, which then end with the one line.
-bool ReadAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk) {
+bool ReadAgainInRuns(const Options& options, const SortJob& job, NameChunk& chunk,
+                     internal::WorkerPool& pool) {
   if (options.check != Check::kNone || options.printKey || options.debug || options.files.empty()) {
     return false;
   }
@@ -158,7 +162,7 @@ bool ReadAgainInRuns(const Options& options, const SortJob& job, NameChunk& chun
   chunk.input.bytes.Release();
   const InputAgain again{options.files, options.files, {}};
   SortInRunsWithin(options, job, again,
-                   std::max(std::min(job.budget / 2, MemoryAllowance() / 4), kMinimumBudget));
+                   std::max(std::min(job.budget / 2, MemoryAllowance() / 4), kMinimumBudget), pool);
   return true;
 }
 
@@ -183,13 +187,18 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     }
   }
   CheckInputsAndOutput(options);
+  // The threads of every phase, started when the first phase asks for more
+  // than one (never for a short input), parked between phases. Where the
+  // runs in temporary files read the next chunk while the one before is
+  // written, that reading starts threads of its own.
+  internal::WorkerPool pool(job.threads);
   NameChunk chunk;
   if (ReadsWhole(options, job)) {
     try {
-      ReadInputs(options.files, job.separator, chunk.input, job.threads);
-      chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads));
+      ReadInputs(options.files, job.separator, chunk.input, job.threads, &pool);
+      chunk.names.emplace(SplitNames(chunk.input, job.separator, job.threads, &pool));
     } catch (const std::bad_alloc&) {
-      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      if (!ReadAgainInRuns(options, job, chunk, pool)) throw;
       return kExitSuccess;
     }
   } else {
@@ -197,14 +206,14 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     std::optional<LongLines> longs;
     SendLongLines(options, job, reader, longs);
     try {
-      ReadFirstChunk(job, job.budget, reader, chunk);
+      ReadFirstChunk(job, job.budget, reader, chunk, pool);
     } catch (const std::bad_alloc&) {
-      if (!ReadAgainInRuns(options, job, chunk)) throw;
+      if (!ReadAgainInRuns(options, job, chunk, pool)) throw;
       return kExitSuccess;
     }
     if (!reader.Done() || reader.SentLongLines()) {
       if (options.check != Check::kNone) return CheckInChunks(options, job, reader, chunk);
-      SortByRuns(options, job, job.budget, reader, chunk, longs ? &*longs : nullptr);
+      SortByRuns(options, job, job.budget, reader, chunk, longs ? &*longs : nullptr, pool);
       return kExitSuccess;
     }
   }
@@ -219,10 +228,10 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
   }
   std::vector<std::uint32_t> order;
   try {
-    order = SortInMemory(job, options, chunk);
+    order = SortInMemory(job, options, chunk, &pool);
   } catch (const std::bad_alloc&) {
     if (options.debug) throw;  // its annotations come from the sort in memory alone
-    SortAgainInRuns(options, job, chunk);
+    SortAgainInRuns(options, job, chunk, pool);
     return kExitSuccess;
   }
   if (options.debug) {
@@ -231,7 +240,7 @@ ExitStatus RunStages(const Options& options, const Reporter& report) {
     return kExitSuccess;
   }
   WriteOutput(options, [&](int fd) {
-    WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads);
+    WriteNames(chunk.names->View(), order, job.lineEnd, fd, job.threads, &pool);
   });
   return kExitSuccess;
 }

@@ -71,11 +71,9 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
   return true;
 }
 
-std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
-                                                     std::span<const std::string_view> names,
-                                                     unsigned threads,
-                                                     std::vector<KeyArena>& arenas,
-                                                     const StopCheck& stop) {
+std::unique_ptr<CollationKey[]> MakeAllCollationKeys(
+    const Collation& collation, std::span<const std::string_view> names, unsigned threads,
+    std::vector<KeyArena>& arenas, const StopCheck& stop, internal::WorkerPool* pool) {
   const std::size_t n = names.size();
   auto buffer = internal::MakeLargeArray<CollationKey>(n);
   arenas = std::vector<KeyArena>(threads);
@@ -84,7 +82,7 @@ std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
   auto slice = [&](unsigned which) {
     return std::pair(n * which / threads, n * (which + 1) / threads);
   };
-  internal::RunSlices(threads, [&](unsigned which) {
+  internal::RunSlices(pool, threads, [&](unsigned which) {
     const auto [begin, end] = slice(which);
     try {
       const std::unique_ptr<Collation> own = collation.Clone();

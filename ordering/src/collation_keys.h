@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stop_check.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin {
 class Collation;
@@ -66,12 +67,14 @@ bool MakeCollationKeys(const Collation& collation, std::span<const std::string_v
 
 // The keys of all `names` on up to `threads` threads, each with a clone of
 // `collation` and an arena of its own in `arenas`; none when a key cannot be
-// made. Throws EStopped once `stop` says so. The share of a thread that runs out of memory is made
-// afterwards on the calling thread, which throws std::bad_alloc if it runs out too.
+// made, on `pool`'s threads (null: threads of its own). Throws EStopped once `stop` says so. The
+// share of a thread that runs out of memory is made afterwards on the calling thread, which throws
+// std::bad_alloc if it runs out too.
 std::unique_ptr<CollationKey[]> MakeAllCollationKeys(const Collation& collation,
                                                      std::span<const std::string_view> names,
                                                      unsigned threads,
                                                      std::vector<KeyArena>& arenas,
-                                                     const StopCheck& stop = StopCheck());
+                                                     const StopCheck& stop = StopCheck(),
+                                                     internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin::detail

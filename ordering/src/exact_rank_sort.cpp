@@ -128,7 +128,7 @@ class Sorter {
 }  // namespace
 
 void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order, unsigned threads,
-                   const StopCheck& stop) {
+                   const StopCheck& stop, internal::WorkerPool* workers) {
   if (ranks.size() != order.size()) {
     throw std::invalid_argument("ExactRankSort: ranks and order differ in length");
   }
@@ -149,7 +149,7 @@ void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> orde
       Part other = here.Step(part);
       if (part.Size() > other.Size()) std::swap(part, other);
       if (part.Size() >= kRankParallelMin) {
-        TaskPool pool(threads);
+        TaskPool pool(threads, workers);
         const Sorter shared(arrays, &pool, stop);
         shared.Hand(std::move(part));
         shared.Hand(std::move(other));

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "stop_check.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::detail {
 
@@ -39,7 +40,8 @@ inline constexpr int kRankThreadsMin = 1 << 15;
 // Throws std::invalid_argument when the spans differ in length and
 // std::length_error when they hold more than INT_MAX entries.
 // Throws EStopped, before each pass, once `stop` says so.
+// The threads are `workers`' (null: threads of the sort's own).
 void ExactRankSort(std::span<std::uint32_t> ranks, std::span<std::uint32_t> order, unsigned threads,
-                   const StopCheck& stop = StopCheck());
+                   const StopCheck& stop = StopCheck(), internal::WorkerPool* workers = nullptr);
 
 }  // namespace vesmarin::detail

@@ -158,17 +158,18 @@ KeyOrder OrderByKeys(std::span<const std::string_view> lines, std::span<const Li
   const std::span<std::string_view> texts(storage.get(), n);
   for (std::size_t which = keys.size(); which-- > 0;) {
     const LineKey& key = keys[which];
-    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        stop.At(k - begin);
-        ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split));
-      }
-    });
+    internal::ForEachSlice(rankSettings.pool, n, threads,
+                           [&](unsigned, std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) {
+                               stop.At(k - begin);
+                               ::new (&texts[k]) std::string_view(KeyText(lines[k], key, split));
+                             }
+                           });
     std::vector<std::uint32_t>& ranks = sorted.keyRanks[which];
     RankOrder ranked;
     try {
       ranks = key.kind != KeyKind::kText
-                  ? detail::NumberRanks(texts, key.kind, format, threads, stop)
+                  ? detail::NumberRanks(texts, key.kind, format, threads, stop, rankSettings.pool)
                   : RanksOf(collation, texts, rankSettings, takeSorted ? &ranked : nullptr);
     } catch (const ENameConvertError& found) {
       if (!error || found.Position() <= error->Position()) error = found;
@@ -216,7 +217,7 @@ class GroupSort {
   bool Run() {
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> large(threads_);
     std::atomic<bool> distinctTies{false};
-    internal::ForEachSlice(order_.size(), threads_,
+    internal::ForEachSlice(rankSettings_.pool, order_.size(), threads_,
                            [&](unsigned slice, std::size_t from, std::size_t to) {
                              if (SortSlice(from, to, large[slice])) distinctTies = true;
                            });
@@ -241,12 +242,13 @@ class GroupSort {
     };
     const std::size_t n = order_.size();
     starts_.resize(n);
-    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        stop_.At(k - begin);
-        starts_[k] = k == 0 || !sameKeys(order_[k - 1], order_[k]);
-      }
-    });
+    internal::ForEachSlice(rankSettings_.pool, n, threads_,
+                           [&](unsigned, std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) {
+                               stop_.At(k - begin);
+                               starts_[k] = k == 0 || !sameKeys(order_[k - 1], order_[k]);
+                             }
+                           });
   }
 
   // In the natural order every line in a group gets the packed key of its
@@ -255,23 +257,25 @@ class GroupSort {
   void MakeWholeKeys() {
     const std::size_t n = order_.size();
     std::vector<std::uint8_t> grouped(n, 0);
-    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        stop_.At(k - begin);
-        grouped[order_[k]] = starts_[k] == 0 || (k + 1 < n && starts_[k + 1] == 0);
-      }
-    });
+    internal::ForEachSlice(
+        rankSettings_.pool, n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
+          for (std::size_t k = begin; k < end; ++k) {
+            stop_.At(k - begin);
+            grouped[order_[k]] = starts_[k] == 0 || (k + 1 < n && starts_[k + 1] == 0);
+          }
+        });
     wholeKeys_ = internal::MakeLargeArray<detail::NaturalKey>(n);
-    internal::ForEachSlice(n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
-      bool overflow = false;
-      for (std::size_t k = begin; k < end; ++k) {
-        stop_.At(k - begin);
-        if (grouped[k] != 0) {
-          wholeKeys_[k] =
-              detail::MakeNaturalKey(lines_[k], static_cast<std::uint32_t>(k), 0, overflow);
-        }
-      }
-    });
+    internal::ForEachSlice(
+        rankSettings_.pool, n, threads_, [&](unsigned, std::size_t begin, std::size_t end) {
+          bool overflow = false;
+          for (std::size_t k = begin; k < end; ++k) {
+            stop_.At(k - begin);
+            if (grouped[k] != 0) {
+              wholeKeys_[k] =
+                  detail::MakeNaturalKey(lines_[k], static_cast<std::uint32_t>(k), 0, overflow);
+            }
+          }
+        });
   }
 
   int CompareWhole(const detail::NaturalKey& a, const detail::NaturalKey& b) const {
@@ -325,7 +329,7 @@ class GroupSort {
         [this](const detail::NaturalKey& a, const detail::NaturalKey& b) {
           return CompareWhole(a, b);
         },
-        threads, stop_);
+        threads, stop_, rankSettings_.pool);
     for (std::size_t k = begin; k < end; ++k) order_[k] = keys[k - begin].index & detail::kPosition;
     bool ties = false;
     for (std::size_t k = begin + 1; k < end; ++k) {
@@ -375,7 +379,7 @@ class GroupSort {
 // order the list's quicksort gives them on their ranks in `order`.
 std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
                                      const std::vector<std::uint8_t>& tie, unsigned threads,
-                                     const StopCheck& stop) {
+                                     const StopCheck& stop, internal::WorkerPool* pool) {
   const std::size_t n = order.size();
   std::vector<std::uint32_t> ranks(n);
   std::uint32_t rank = 0;
@@ -386,7 +390,7 @@ std::vector<std::uint32_t> OrderTies(std::vector<std::uint32_t> order,
   ranks[order[0]] = 0;
   std::iota(order.begin(), order.end(), 0u);
   stop();
-  detail::ExactRankSort(ranks, order, threads, stop);
+  detail::ExactRankSort(ranks, order, threads, stop, pool);
   return order;
 }
 
@@ -491,7 +495,9 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   const unsigned threads = ThreadsFor(n, settings.threads);
   const bool takeSorted = keys_.size() == 1 && !settings.stable && !keys_.front().reverse &&
                           keys_.front().kind == KeyKind::kText;
+  std::optional<internal::WorkerPool> own;
   NameSortSettings rankSettings = settings;
+  rankSettings.pool = &detail::PoolFor(settings.pool, threads, own);
   rankSettings.numbers = numbers_;
   KeyOrder sorted =
       OrderByKeys(lines, keys_, split_, collation_, format_, rankSettings, threads, takeSorted);
@@ -500,7 +506,8 @@ std::vector<std::uint32_t> KeyedOrder::SortOrder(std::span<const std::string_vie
   GroupSort groups(lines, sorted, collation_, rankSettings, threads);
   if (!groups.Run()) return std::move(sorted.order);
   sorted.keyRanks = {};
-  return OrderTies(std::move(sorted.order), groups.Ties(), threads, StopCheck(settings.stop));
+  return OrderTies(std::move(sorted.order), groups.Ties(), threads, StopCheck(settings.stop),
+                   rankSettings.pool);
 }
 
 }  // namespace vesmarin

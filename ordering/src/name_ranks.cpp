@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,33 +42,36 @@ void CheckRankCount(std::size_t count) {
 // rank starts among them, go to `sorted`. Throws EStopped once `stop` says so.
 template <class Key, class Compare>
 std::vector<std::uint32_t> RanksOfKeys(std::span<Key> keys, const Compare& compare,
-                                       unsigned threads, RankOrder* sorted,
-                                       const detail::StopCheck& stop) {
-  detail::SortKeysUnlessStopped(keys, compare, threads, stop);
+                                       unsigned threads, internal::WorkerPool& pool,
+                                       RankOrder* sorted, const detail::StopCheck& stop) {
+  detail::SortKeysUnlessStopped(keys, compare, threads, stop, &pool);
   const std::size_t n = keys.size();
   std::vector<std::uint8_t> starts(n);
   std::vector<std::uint32_t> before(threads, 0);
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    std::uint32_t count = 0;
-    for (std::size_t k = begin; k < end; ++k) {
-      stop.At(k - begin);
-      starts[k] = k > 0 && compare(keys[k - 1], keys[k]) != 0;
-      count += starts[k];
-    }
-    before[slice] = count;
-  });
+  internal::ForEachSlice(&pool, n, threads,
+                         [&](unsigned slice, std::size_t begin, std::size_t end) {
+                           std::uint32_t count = 0;
+                           for (std::size_t k = begin; k < end; ++k) {
+                             stop.At(k - begin);
+                             starts[k] = k > 0 && compare(keys[k - 1], keys[k]) != 0;
+                             count += starts[k];
+                           }
+                           before[slice] = count;
+                         });
   stop();
   std::exclusive_scan(before.begin(), before.end(), before.begin(), 0u);
   std::vector<std::uint32_t> ranks(n);
   if (sorted != nullptr) sorted->positions.resize(n);
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    std::uint32_t rank = before[slice];
-    for (std::size_t k = begin; k < end; ++k) {
-      rank += starts[k];
-      ranks[keys[k].index & kPosition] = rank;
-      if (sorted != nullptr) sorted->positions[k] = keys[k].index & kPosition;
-    }
-  });
+  internal::ForEachSlice(&pool, n, threads,
+                         [&](unsigned slice, std::size_t begin, std::size_t end) {
+                           std::uint32_t rank = before[slice];
+                           for (std::size_t k = begin; k < end; ++k) {
+                             rank += starts[k];
+                             ranks[keys[k].index & kPosition] = rank;
+                             if (sorted != nullptr)
+                               sorted->positions[k] = keys[k].index & kPosition;
+                           }
+                         });
   if (sorted != nullptr) {
     starts[0] = 1;
     sorted->starts = std::move(starts);
@@ -92,26 +96,29 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
   const unsigned threads = ThreadsFor(n, settings.threads);
   const detail::StopCheck stop(settings.stop);
   stop();
+  std::optional<internal::WorkerPool> own;
+  internal::WorkerPool& pool = detail::PoolFor(settings.pool, threads, own);
   auto buffer = internal::MakeLargeArray<detail::NaturalKey>(n);
   const std::span<detail::NaturalKey> keys(buffer.get(), n);
   std::vector<char> overflows(threads, 0);
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    bool found = false;
-    for (std::size_t k = begin; k < end; ++k) {
-      stop.At(k - begin);
-      bool overflow = false;
-      keys[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
-      found = found || overflow;
-    }
-    overflows[slice] = found;
-  });
+  internal::ForEachSlice(
+      &pool, n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+        bool found = false;
+        for (std::size_t k = begin; k < end; ++k) {
+          stop.At(k - begin);
+          bool overflow = false;
+          keys[k] = detail::MakeNaturalKey(names[k], static_cast<std::uint32_t>(k), 0, overflow);
+          found = found || overflow;
+        }
+        overflows[slice] = found;
+      });
   if (settings.numbers == NumberLimit::kAnyLength) {
     return RanksOfKeys(
         keys,
         [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
           return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, 0);
         },
-        threads, sorted, stop);
+        threads, pool, sorted, stop);
   }
   if (std::find(overflows.begin(), overflows.end(), 1) != overflows.end()) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -125,7 +132,7 @@ std::vector<std::uint32_t> NaturalRanks(std::span<const std::string_view> names,
       [names](const detail::NaturalKey& a, const detail::NaturalKey& b) {
         return detail::CompareNaturalKeys(a, b, names, 0);
       },
-      threads, sorted, stop);
+      threads, pool, sorted, stop);
 }
 
 std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> names,
@@ -136,13 +143,16 @@ std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> name
   if (n < 2) return FewRanks(n, sorted);
   const detail::StopCheck stop(settings.stop);
   stop();
+  const unsigned threads = ThreadsFor(n, settings.threads);
+  const unsigned keyThreads = ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread);
+  std::optional<internal::WorkerPool> own;
+  internal::WorkerPool& pool = detail::PoolFor(settings.pool, std::max(threads, keyThreads), own);
   std::vector<detail::KeyArena> arenas;
-  const auto buffer = detail::MakeAllCollationKeys(
-      collation, names, ThreadsFor(n, settings.threads, detail::kCollationKeysPerThread), arenas,
-      stop);
+  const auto buffer =
+      detail::MakeAllCollationKeys(collation, names, keyThreads, arenas, stop, &pool);
   if (buffer) {
     return RanksOfKeys(std::span<detail::CollationKey>(buffer.get(), n),
-                       detail::CompareCollationKeys, ThreadsFor(n, settings.threads), sorted, stop);
+                       detail::CompareCollationKeys, threads, pool, sorted, stop);
   }
   // A name without a key: the collation's own comparisons, a failed one
   // (-2) ranking the first name below the second; the flag looked at in

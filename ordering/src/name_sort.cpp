@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -65,12 +66,12 @@ template <class Key, class Compare>
 std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
                                        std::span<const std::string_view> names,
                                        const Compare& compare, bool stable, unsigned threads,
-                                       const detail::StopCheck& stop) {
+                                       const detail::StopCheck& stop, internal::WorkerPool& pool) {
   const std::size_t n = names.size();
   const std::span<Key> keys(buffer.get(), n);
   std::vector<std::uint32_t> order(n);
   auto takeKeyOrder = [&] {
-    internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+    internal::ForEachSlice(&pool, n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) order[k] = keys[k].index & kPosition;
     });
   };
@@ -81,39 +82,40 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
       const std::uint32_t first = a.index & kPosition, second = b.index & kPosition;
       return first < second ? -1 : first > second ? 1 : 0;
     };
-    detail::SortKeysUnlessStopped(keys, byPosition, threads, stop);
+    detail::SortKeysUnlessStopped(keys, byPosition, threads, stop, &pool);
     takeKeyOrder();
     return order;
   }
-  detail::SortKeysUnlessStopped(keys, compare, threads, stop);
+  detail::SortKeysUnlessStopped(keys, compare, threads, stop, &pool);
 
   // Where equal names start a group, and whether a group holds two texts.
   std::vector<std::uint8_t> starts(n);
   std::vector<std::uint32_t> groups(threads, 0);
   std::atomic<bool> distinctTies{false};
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    std::uint32_t count = 0;
-    bool ties = false;
-    for (std::size_t k = begin; k < end; ++k) {
-      stop.At(k - begin);
-      // The names lie anywhere in the input: their views, then their bytes,
-      // are asked for a little ahead, so that the reads overlap.
-      if (k + kViewsAhead < end) {
-        __builtin_prefetch(&names[keys[k + kViewsAhead].index & kPosition]);
-      }
-      if (k + kBytesAhead < end) {
-        __builtin_prefetch(names[keys[k + kBytesAhead].index & kPosition].data());
-      }
-      const bool start = k == 0 || compare(keys[k - 1], keys[k]) != 0;
-      if (!start && names[keys[k - 1].index & kPosition] != names[keys[k].index & kPosition]) {
-        ties = true;
-      }
-      starts[k] = start;
-      count += start;
-    }
-    groups[slice] = count;
-    if (ties) distinctTies = true;
-  });
+  internal::ForEachSlice(
+      &pool, n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
+        std::uint32_t count = 0;
+        bool ties = false;
+        for (std::size_t k = begin; k < end; ++k) {
+          stop.At(k - begin);
+          // The names lie anywhere in the input: their views, then their bytes,
+          // are asked for a little ahead, so that the reads overlap.
+          if (k + kViewsAhead < end) {
+            __builtin_prefetch(&names[keys[k + kViewsAhead].index & kPosition]);
+          }
+          if (k + kBytesAhead < end) {
+            __builtin_prefetch(names[keys[k + kBytesAhead].index & kPosition].data());
+          }
+          const bool start = k == 0 || compare(keys[k - 1], keys[k]) != 0;
+          if (!start && names[keys[k - 1].index & kPosition] != names[keys[k].index & kPosition]) {
+            ties = true;
+          }
+          starts[k] = start;
+          count += start;
+        }
+        groups[slice] = count;
+        if (ties) distinctTies = true;
+      });
   if (!distinctTies) {
     takeKeyOrder();
     return order;
@@ -122,18 +124,19 @@ std::vector<std::uint32_t> OrderOfKeys(std::unique_ptr<Key[]> buffer,
   // Each name's rank: its group's number, by the name's input position.
   std::vector<std::uint32_t> ranks(n);
   std::exclusive_scan(groups.begin(), groups.end(), groups.begin(), 0u);
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    std::uint32_t rank = groups[slice];
-    for (std::size_t k = begin; k < end; ++k) {
-      rank += starts[k];
-      ranks[keys[k].index & kPosition] = rank - 1;
-    }
-  });
+  internal::ForEachSlice(&pool, n, threads,
+                         [&](unsigned slice, std::size_t begin, std::size_t end) {
+                           std::uint32_t rank = groups[slice];
+                           for (std::size_t k = begin; k < end; ++k) {
+                             rank += starts[k];
+                             ranks[keys[k].index & kPosition] = rank - 1;
+                           }
+                         });
   buffer.reset();
   std::vector<std::uint8_t>().swap(starts);
   std::iota(order.begin(), order.end(), 0u);
   stop();
-  detail::ExactRankSort(ranks, order, threads, stop);
+  detail::ExactRankSort(ranks, order, threads, stop, &pool);
   return order;
 }
 
@@ -169,22 +172,25 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
   if (n < 2) return InputOrder(n);
   CheckCount(n);
   const unsigned threads = ThreadsFor(n, settings.threads);
+  std::optional<internal::WorkerPool> own;
+  internal::WorkerPool& pool = detail::PoolFor(settings.pool, threads, own);
   const detail::StopCheck stop(settings.stop);
   stop();
 
   // The bytes every name starts with need not be compared.
   const std::string_view model = names.front();
   std::vector<std::size_t> shared(threads, detail::FindDigit(model, 0));
-  internal::ForEachSlice(n, threads, [&](unsigned slice, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end && shared[slice] > 0; ++k) {
-      shared[slice] = detail::SharedPrefix(names[k], model, shared[slice]);
-    }
-  });
+  internal::ForEachSlice(&pool, n, threads,
+                         [&](unsigned slice, std::size_t begin, std::size_t end) {
+                           for (std::size_t k = begin; k < end && shared[slice] > 0; ++k) {
+                             shared[slice] = detail::SharedPrefix(names[k], model, shared[slice]);
+                           }
+                         });
   const std::size_t skip = *std::min_element(shared.begin(), shared.end());
 
   auto buffer = internal::MakeLargeArray<detail::NaturalKey>(n);
   std::atomic<bool> overflow{false};
-  internal::ForEachSlice(n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(&pool, n, threads, [&](unsigned, std::size_t begin, std::size_t end) {
     bool found = false;
     for (std::size_t k = begin; k < end; ++k) {
       stop.At(k - begin);
@@ -199,19 +205,20 @@ std::vector<std::uint32_t> NaturalSortOrder(std::span<const std::string_view> na
     auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
       return detail::CompareNaturalKeys<NumberLimit::kAnyLength>(a, b, names, skip);
     };
-    return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop);
+    return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop, pool);
   }
   auto compare = [names, skip](const detail::NaturalKey& a, const detail::NaturalKey& b) {
     return detail::CompareNaturalKeys(a, b, names, skip);
   };
   if (overflow) RaiseFirstError({buffer.get(), n}, names, compare);
-  return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop);
+  return OrderOfKeys(std::move(buffer), names, compare, settings.stable, threads, stop, pool);
 }
 
-std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads) {
+std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks, unsigned threads,
+                                                 internal::WorkerPool* pool) {
   std::vector<std::uint32_t> order = InputOrder(ranks.size());
   if (ranks.size() < 2) return order;
-  detail::ExactRankSort(ranks, order, ThreadsFor(ranks.size(), threads));
+  detail::ExactRankSort(ranks, order, ThreadsFor(ranks.size(), threads), detail::StopCheck(), pool);
   return order;
 }
 
@@ -222,14 +229,16 @@ std::vector<std::uint32_t> CollationSortOrder(std::span<const std::string_view> 
   if (n < 2) return InputOrder(n);
   CheckCount(n);
   const unsigned threads = ThreadsFor(n, settings.threads);
+  const unsigned keyThreads = ThreadsFor(n, settings.threads, kCollationKeysPerThread);
+  std::optional<internal::WorkerPool> own;
+  internal::WorkerPool& pool = detail::PoolFor(settings.pool, std::max(threads, keyThreads), own);
   const detail::StopCheck stop(settings.stop);
   {
     std::vector<detail::KeyArena> arenas;
-    auto buffer = detail::MakeAllCollationKeys(
-        collation, names, ThreadsFor(n, settings.threads, kCollationKeysPerThread), arenas, stop);
+    auto buffer = detail::MakeAllCollationKeys(collation, names, keyThreads, arenas, stop, &pool);
     if (buffer) {
       return OrderOfKeys(std::move(buffer), names, detail::CompareCollationKeys, settings.stable,
-                         threads, stop);
+                         threads, stop, pool);
     }
   }
   // A name without a key: the collation's own comparisons, failures included,

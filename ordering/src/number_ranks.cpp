@@ -32,14 +32,14 @@ std::uint64_t HeadOf(std::string_view code) noexcept {
 
 std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, KeyKind kind,
                                        const NumberFormat& format, unsigned threads,
-                                       const StopCheck& stop) {
+                                       const StopCheck& stop, internal::WorkerPool* pool) {
   const std::size_t n = texts.size();
   const unsigned slices =
       std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(n / 4096 + 1)));
   std::vector<std::string> blocks(slices);
   std::vector<std::size_t> ends(n);
   std::vector<Entry> entries(n);
-  internal::ForEachSlice(n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(pool, n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
     std::string& block = blocks[slice];
     block.reserve((end - begin) * 16);
     for (std::size_t k = begin; k < end; ++k) {
@@ -53,7 +53,7 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
     }
   });
   std::vector<std::string_view> codes(n);
-  internal::ForEachSlice(n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
+  internal::ForEachSlice(pool, n, slices, [&](unsigned slice, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin, at = 0; k < end; at = ends[k], ++k) {
       codes[k] = std::string_view(blocks[slice]).substr(at, ends[k] - at);
     }
@@ -64,7 +64,7 @@ std::vector<std::uint32_t> NumberRanks(std::span<const std::string_view> texts, 
     const int order = codes[a.index].compare(codes[b.index]);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
   };
-  SortKeysUnlessStopped(std::span<Entry>(entries), compare, threads, stop);
+  SortKeysUnlessStopped(std::span<Entry>(entries), compare, threads, stop, pool);
   std::vector<std::uint32_t> ranks(n);
   std::uint32_t rank = 0;
   for (std::size_t k = 0; k < n; ++k) {

@@ -18,6 +18,7 @@
 
 #if VESMARIN_HAVE_IPS4O
 #include <new>
+#include <optional>
 
 #include <ips4o.hpp>
 #include "in_place_sort_threads.h"
@@ -29,9 +30,11 @@ template <class Key, class Compare>
 class ParallelKeySort {
  public:
   // `stop` is looked at before each partition pass and each part sorted
-  // whole.
-  ParallelKeySort(const Compare& compare, unsigned threads, StopCheck stop = StopCheck())
-      : compare_(compare), pool_(threads), stop_(stop) {}
+  // whole. The parts are sorted on `workers` (null: threads of the sort's
+  // own).
+  ParallelKeySort(const Compare& compare, unsigned threads, StopCheck stop = StopCheck(),
+                  internal::WorkerPool* workers = nullptr)
+      : compare_(compare), pool_(threads, workers), stop_(stop) {}
 
   void Sort(std::span<Key> keys) {
     const std::size_t n = keys.size();
@@ -119,9 +122,11 @@ class ParallelKeySort {
   std::size_t leaf_ = 0;
 };
 
-// Sorts `keys` so that compare(a, b) <= 0 for every key a before a key b.
+// Sorts `keys` so that compare(a, b) <= 0 for every key a before a key b, on
+// up to `threads` of `workers`' threads (null: threads of the sort's own).
 template <class Key, class Compare>
-void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned threads) {
+void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned threads,
+                        internal::WorkerPool* workers = nullptr) {
 #if VESMARIN_HAVE_IPS4O
   // IPS4o takes its buffers, on each of its threads, before it moves a key:
   // when one cannot be had, the keys stand as they were.
@@ -130,14 +135,16 @@ void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned th
     if (threads <= 1) {
       ips4o::sort(keys.begin(), keys.end(), less);
     } else {
-      InPlaceSortThreads crew(threads);
+      std::optional<internal::WorkerPool> own;
+      if (workers == nullptr) workers = &own.emplace(threads);
+      InPlaceSortThreads crew(*workers, threads);
       ips4o::parallel::sort(keys.begin(), keys.end(), less, crew);
     }
     return;
   } catch (const std::bad_alloc&) {
   }
 #endif
-  ParallelKeySort<Key, Compare>(compare, threads).Sort(keys);
+  ParallelKeySort<Key, Compare>(compare, threads, StopCheck(), workers).Sort(keys);
 }
 
 // SortKeysInParallel that throws EStopped soon after `stop` says so: by the
@@ -145,21 +152,22 @@ void SortKeysInParallel(std::span<Key> keys, const Compare& compare, unsigned th
 // IPS4o's threads wait for one another between its phases.
 template <class Key, class Compare>
 void SortKeysStoppably(std::span<Key> keys, const Compare& compare, unsigned threads,
-                       const StopCheck& stop) {
-  ParallelKeySort<Key, Compare>(compare, threads, stop).Sort(keys);
+                       const StopCheck& stop, internal::WorkerPool* workers = nullptr) {
+  ParallelKeySort<Key, Compare>(compare, threads, stop, workers).Sort(keys);
 }
 
 // The key sort of a caller that may have a stop flag: the flag looked at
 // before and after, and within by SortKeysStoppably where there is one;
-// without one, SortKeysInParallel (IPS4o where it is built in).
+// without one, SortKeysInParallel (IPS4o where it is built in). On up to
+// `threads` of `workers`' threads (null: threads of the sort's own).
 template <class Key, class Compare>
 void SortKeysUnlessStopped(std::span<Key> keys, const Compare& compare, unsigned threads,
-                           const StopCheck& stop) {
+                           const StopCheck& stop, internal::WorkerPool* workers = nullptr) {
   stop();
   if (stop.Active()) {
-    SortKeysStoppably(keys, compare, threads, stop);
+    SortKeysStoppably(keys, compare, threads, stop, workers);
   } else {
-    SortKeysInParallel(keys, compare, threads);
+    SortKeysInParallel(keys, compare, threads, workers);
   }
   stop();
 }

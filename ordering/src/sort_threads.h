@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "vesmarin/cores.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::detail {
 
@@ -25,6 +27,14 @@ inline unsigned ThreadsFor(std::size_t count, unsigned asked,
   if (shares <= 1) return 1;
   if (asked == 0) asked = AvailableCores();
   return static_cast<unsigned>(std::min<std::size_t>(shares, asked));
+}
+
+// The pool a sort's phases share: the caller's `given` one, or `own` made for
+// the call with `threads` threads (started only when a phase asks for more
+// than one).
+inline internal::WorkerPool& PoolFor(internal::WorkerPool* given, unsigned threads,
+                                     std::optional<internal::WorkerPool>& own) {
+  return given != nullptr ? *given : own.emplace(threads);
 }
 
 }  // namespace vesmarin::detail

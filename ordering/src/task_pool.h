@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vesmarin/internal/crew.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::detail {
 
@@ -16,8 +17,10 @@ class TaskPool {
  public:
   using Task = std::function<void()>;
 
-  // Up to `threads` threads, the caller's among them, run the tasks.
-  explicit TaskPool(unsigned threads) : threads_(threads > 0 ? threads : 1) {}
+  // Up to `threads` threads, the caller's among them, run the tasks: those
+  // of `workers`, or of a pool made for each Run when it is null.
+  explicit TaskPool(unsigned threads, internal::WorkerPool* workers = nullptr)
+      : threads_(threads > 0 ? threads : 1), workers_(workers) {}
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
@@ -36,10 +39,8 @@ class TaskPool {
   // ended. After the first error no further task starts; the error is
   // rethrown here.
   void Run() {
-    {
-      const internal::Crew crew(threads_ - 1, [this] { Work(); });
-      Work();
-    }
+    // A thread that runs Work again after the tasks ended finds none left.
+    internal::RunSlices(workers_, threads_, [this](unsigned) { Work(); });
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   }
 
@@ -84,6 +85,7 @@ class TaskPool {
   }
 
   const unsigned threads_;
+  internal::WorkerPool* const workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Task> pending_;

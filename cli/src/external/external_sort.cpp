@@ -16,8 +16,9 @@ void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first)
   RunFolders folders(plan.folders);
 
   // The input sorted a chunk at a time, each chunk written as a run.
-  const RunMaking making{plan.collation, plan.numbers, plan.reverse,  plan.threads,
-                         plan.budget,    plan.keyed,   plan.compress, sampleBytes};
+  RunMaking making{plan.collation, plan.numbers, plan.reverse,  plan.threads,
+                   plan.budget,    plan.keyed,   plan.compress, sampleBytes};
+  making.pool = plan.pool;
   MadeRuns made = MakeRuns(making, reader, first, folders);
   if (plan.longs != nullptr) {
     for (Run& run : plan.longs->TakeRuns()) made.runs.push_back(std::move(run));
@@ -30,7 +31,8 @@ void SortInRuns(const ExternalPlan& plan, ChunkReader& reader, NameChunk& first)
                   plan.compress,
                   plan.budget,
                   plan.threads,
-                  plan.longs};
+                  plan.longs,
+                  plan.pool};
   MergeBatches(made.runs, batch, sampleBytes, merge, folders);
   for (Run& run : made.runs) merge.runs.push_back(&run);
 

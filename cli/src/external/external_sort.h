@@ -25,6 +25,7 @@
 #include "name_chunks.h"
 #include "name_output.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/internal/worker_pool.h"
 #include "vesmarin/name_compare.h"
 
 namespace vesmarin::cli {
@@ -39,6 +40,10 @@ struct ExternalPlan {
   LineEnd lineEnd = LineEnd::kLf;
   std::optional<std::string> output;  // -o FILE
   unsigned threads = 1;
+  // The run's pool of workers, for the phases on the calling thread (the
+  // reading ahead of the next chunk starts threads of its own); none: each
+  // phase starts its own.
+  internal::WorkerPool* pool = nullptr;
   std::uint64_t budget = 0;
   std::vector<std::string> folders;  // used in turn
   unsigned batch = 16;

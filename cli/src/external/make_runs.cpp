@@ -24,17 +24,19 @@ namespace {
 // thread, each with a collation of its own.
 std::vector<std::uint32_t> ReverseGroupsOf(std::span<const std::string_view> names,
                                            const std::vector<std::uint32_t>& order,
-                                           const Collation* collation, unsigned threads) {
+                                           const Collation* collation, unsigned threads,
+                                           internal::WorkerPool* pool) {
   std::vector<std::uint8_t> starts(order.size());
-  internal::ForEachSlice(order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
-    const std::unique_ptr<Collation> own = collation != nullptr ? collation->Clone() : nullptr;
-    for (std::size_t k = begin; k < end; ++k) {
-      const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
-      const std::string_view b = names[order[k]];
-      starts[k] =
-          k == 0 || (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
-    }
-  });
+  internal::ForEachSlice(
+      pool, order.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
+        const std::unique_ptr<Collation> own = collation != nullptr ? collation->Clone() : nullptr;
+        for (std::size_t k = begin; k < end; ++k) {
+          const std::string_view a = k > 0 ? names[order[k - 1]] : std::string_view();
+          const std::string_view b = names[order[k]];
+          starts[k] = k == 0 ||
+                      (own ? own->Compare(a, b) : CompareNames(a, b, NumberLimit::kAnyLength)) != 0;
+        }
+      });
   std::vector<std::uint32_t> reversed;
   reversed.reserve(order.size());
   for (std::size_t end = order.size(); end > 0;) {
@@ -48,13 +50,15 @@ std::vector<std::uint32_t> ReverseGroupsOf(std::span<const std::string_view> nam
 }
 
 // Whether a name's first number is too large, looked for on every thread.
-bool AnyTooLarge(std::span<const std::string_view> names, unsigned threads) {
+bool AnyTooLarge(std::span<const std::string_view> names, unsigned threads,
+                 internal::WorkerPool* pool) {
   std::atomic<bool> found{false};
-  internal::ForEachSlice(names.size(), threads, [&](unsigned, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end && !found; ++k) {
-      if (!NaturalNumberFits(names[k])) found = true;
-    }
-  });
+  internal::ForEachSlice(pool, names.size(), threads,
+                         [&](unsigned, std::size_t begin, std::size_t end) {
+                           for (std::size_t k = begin; k < end && !found; ++k) {
+                             if (!NaturalNumberFits(names[k])) found = true;
+                           }
+                         });
   return found;
 }
 
@@ -63,7 +67,7 @@ bool AnyTooLarge(std::span<const std::string_view> names, unsigned threads) {
 class RunMaker {
  public:
   RunMaker(const RunMaking& making, ChunkReader& reader, RunFolders& folders)
-      : making_(making), reader_(reader), folders_(folders) {}
+      : making_(making), reader_(reader), folders_(folders), reading_(making.threads) {}
 
   MadeRuns Make(NameChunk& first);
 
@@ -84,6 +88,9 @@ class RunMaker {
   RunFolders& folders_;
   MadeRuns made_;
   std::unique_ptr<RunFileWriter> finishing_;  // the last run's writer, being finished
+  // The threads that split the next chunk into names while the run's pool
+  // sorts and lays out the one before: a pool of their own, for all chunks.
+  internal::WorkerPool reading_;
   std::future<void> finished_;
 };
 
@@ -98,7 +105,8 @@ MadeRuns RunMaker::Make(NameChunk& first) {
   for (;;) {
     std::future<bool> reading;
     auto read = [this, next] {
-      return reader_.Next(*next, making_.budget, making_.collation != nullptr, making_.threads);
+      return reader_.Next(*next, making_.budget, making_.collation != nullptr, making_.threads,
+                          &reading_);
     };
     WriteRun(*current, [&] {
       // One thread reads after the run is written, as do all where no thread
@@ -125,7 +133,8 @@ void RunMaker::WriteRun(const NameChunk& chunk, const Sorted& sorted) {
   // With -k, the lines by their keys, which the records then carry.
   std::optional<KeyedChunk> keyed;
   if (making_.keyed != nullptr) {
-    keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u));
+    keyed.emplace(*making_.keyed, chunk, reader_.Starts(), std::max(making_.threads, 1u),
+                  making_.pool);
   }
   const std::vector<std::uint32_t> order = SortChunkWithin(chunk, keyed);
   sorted();
@@ -155,15 +164,16 @@ std::vector<std::uint32_t> RunMaker::SortChunkWithin(const NameChunk& chunk,
 std::vector<std::uint32_t> RunMaker::SortChunk(const NameChunk& chunk,
                                                std::optional<KeyedChunk>& keyed, unsigned threads) {
   const std::span<const std::string_view> names = chunk.names->View();
-  const NameSortSettings settings{threads, true, NumberLimit::kAnyLength};
+  const NameSortSettings settings{threads, true, NumberLimit::kAnyLength, nullptr, making_.pool};
   threads = std::max(threads, 1u);
   std::vector<std::uint32_t> order = keyed ? keyed->TakeOrder()
                                      : making_.collation != nullptr
                                          ? CollationSortOrder(names, *making_.collation, settings)
                                          : NaturalSortOrder(names, settings);
-  if (making_.reverse && !keyed) order = ReverseGroupsOf(names, order, making_.collation, threads);
+  if (making_.reverse && !keyed)
+    order = ReverseGroupsOf(names, order, making_.collation, threads, making_.pool);
   if (making_.collation == nullptr && making_.numbers == NumberLimit::kInt32 && !made_.overflow) {
-    made_.overflow = AnyTooLarge(names, threads);
+    made_.overflow = AnyTooLarge(names, threads, making_.pool);
   }
   return order;
 }
@@ -201,7 +211,7 @@ void RunMaker::LayOut(const NameChunk& chunk, const std::vector<std::uint32_t>& 
   const unsigned threads = std::max(making_.threads, 1u);
   const ChunkKeys keys(making_.collation, keyed, threads);
   external::WriteSortedRun(chunk.names->View(), order, chunk.firstPosition, keys, threads,
-                           making_.sampleBytes, writer.Records());
+                           making_.sampleBytes, writer.Records(), making_.pool);
 }
 
 // A run's writer finished on a thread of its own, so that a compress program

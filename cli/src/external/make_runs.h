@@ -12,6 +12,7 @@
 #include "keyed_runs.h"
 #include "name_chunks.h"
 #include "vesmarin/collation.h"
+#include "vesmarin/internal/worker_pool.h"
 #include "vesmarin/name_compare.h"
 
 namespace vesmarin::cli {
@@ -22,10 +23,11 @@ struct RunMaking {
   NumberLimit numbers = NumberLimit::kInt32;
   bool reverse = false;
   unsigned threads = 1;
-  std::uint64_t budget = 0;          // a chunk's memory
-  const KeyedRuns* keyed = nullptr;  // -k: the lines sorted by keys
-  std::string compress;              // the compress program, or none
-  std::uint64_t sampleBytes = 0;     // a run's bytes between two samples
+  std::uint64_t budget = 0;              // a chunk's memory
+  const KeyedRuns* keyed = nullptr;      // -k: the lines sorted by keys
+  std::string compress;                  // the compress program, or none
+  std::uint64_t sampleBytes = 0;         // a run's bytes between two samples
+  internal::WorkerPool* pool = nullptr;  // the sort's and layout's threads; none: their own
 };
 
 struct MadeRuns {

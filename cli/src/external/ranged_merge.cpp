@@ -38,7 +38,7 @@ class RunSpanOpener : public external::RunOpener {
 
   void BeginRound(const external::Bound* from, const external::Bound* to) override {
     // The programs decompress side by side.
-    internal::RunSlices(static_cast<unsigned>(spans_.size()), [&](unsigned k) {
+    internal::RunSlices(merge_.pool, static_cast<unsigned>(spans_.size()), [&](unsigned k) {
       spans_[k]->Hold(spans_[k]->Start(from, merge_.order), spans_[k]->End(to, merge_.order));
     });
   }
@@ -87,8 +87,10 @@ external::RangePlan PlanRangedMerge(const MergeRuns& merge, bool wholeGroups) {
   if (threads > 1) {
     for (const Run* run : merge.runs) samples.push_back(run->Samples());
   }
-  return external::PlanMerge(samples, threads, RangeTarget(merge.budget, merge.threads),
-                             wholeGroups, merge.order);
+  external::RangePlan plan = external::PlanMerge(
+      samples, threads, RangeTarget(merge.budget, merge.threads), wholeGroups, merge.order);
+  plan.pool = merge.pool;
+  return plan;
 }
 
 void MergeInRanges(const MergeRuns& merge, const external::RangePlan& plan, MergeSink& sink) {

@@ -23,10 +23,11 @@ class LongLines;
 struct MergeRuns {
   std::vector<Run*> runs;
   external::RecordOrder order{false};
-  std::string compress;              // the runs' compress program, or none
-  std::uint64_t budget = 0;          // the memory budget, which the read buffers share
-  unsigned threads = 1;              // the threads that may merge
-  const LongLines* longs = nullptr;  // the lines the stand-ins among the records are for
+  std::string compress;                  // the runs' compress program, or none
+  std::uint64_t budget = 0;              // the memory budget, which the read buffers share
+  unsigned threads = 1;                  // the threads that may merge
+  const LongLines* longs = nullptr;      // the lines the stand-ins among the records are for
+  internal::WorkerPool* pool = nullptr;  // the threads that merge; none: their own
 };
 
 // The library's sink of a ranged merge (vesmarin/external/ranged_merge.h).

@@ -25,7 +25,11 @@ class RankSink : public MergeSink {
  public:
   RankSink(const MergeRuns& merge, const external::RangePlan& plan, std::span<std::uint32_t> ranks,
            Run* kept)
-      : order_(merge.order), threads_(plan.threads), ranks_(ranks), slots_(plan.threads) {
+      : order_(merge.order),
+        threads_(plan.threads),
+        pool_(plan.pool),
+        ranks_(ranks),
+        slots_(plan.threads) {
     if (kept != nullptr) keeper_.emplace(*kept, merge.compress);
   }
 
@@ -78,7 +82,7 @@ class RankSink : public MergeSink {
   // The ranks still held put in place, on every slot's thread, and the kept
   // run written out.
   TieRanks Done() {
-    internal::RunSlices(static_cast<unsigned>(slots_.size()),
+    internal::RunSlices(pool_, static_cast<unsigned>(slots_.size()),
                         [&](unsigned slot) { Scatter(slots_[slot]); });
     if (keeper_) {
       keeper_->Records().AddRecords(slots_[0].kept, {});
@@ -120,6 +124,7 @@ class RankSink : public MergeSink {
 
   const external::RecordOrder& order_;
   unsigned threads_;
+  internal::WorkerPool* pool_;
   std::span<std::uint32_t> ranks_;
   std::vector<Slot> slots_;
   std::optional<RunFileWriter> keeper_;

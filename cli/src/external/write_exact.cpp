@@ -254,7 +254,7 @@ void WriteExact(const MergeRuns& given, const NameTarget& target, std::uint64_t 
   }
   // The quicksort's order; the ranks end up sorted, so that group g holds
   // the run of g's among them.
-  const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, merge.threads);
+  const std::vector<std::uint32_t> order = QuickSortOrderOfRanks(ranks, merge.threads, merge.pool);
   CheckLargestGroup(ranks);
   WriteInTieOrder(merge, plan, target, ranks, order, ties, kept ? &*kept : nullptr);
 }

@@ -17,6 +17,9 @@
 namespace vesmarin {
 
 class Collation;
+namespace internal {
+class WorkerPool;
+}
 
 struct NameSortSettings {
   // At most this many threads; 0 for one per core the process may use
@@ -32,6 +35,11 @@ struct NameSortSettings {
   // sorts' passes, the threaded phases) and, once it is true, frees what it
   // holds and throws EStopped; meant to be set from another thread.
   const std::atomic<bool>* stop = nullptr;
+  // Where set, the threads run on this pool of workers (vesmarin/internal/
+  // worker_pool.h), which the caller keeps from one sort to the next, so
+  // that a run of several phases starts its threads once; else the sort
+  // starts threads of its own for the call, when the list is long enough.
+  internal::WorkerPool* pool = nullptr;
 };
 
 // The conversion error of the name at Position() among the names sorted.
@@ -88,8 +96,10 @@ std::vector<std::uint32_t> CollationRanks(std::span<const std::string_view> name
 // rank comparing equal and a lower rank ordering first. Element k of the
 // result is the input position of the name that ends up at k. The ranks are
 // reordered in place (they end up sorted). Runs on up to `threads` threads
-// (0: one per available core). Throws Exception for more than 2147483647 names.
+// (0: one per available core), `pool`'s where given (as NameSortSettings::pool).
+// Throws Exception for more than 2147483647 names.
 std::vector<std::uint32_t> QuickSortOrderOfRanks(std::span<std::uint32_t> ranks,
-                                                 unsigned threads = 0);
+                                                 unsigned threads = 0,
+                                                 internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin

@@ -71,7 +71,7 @@ void MergeInRanges(const RunsToMerge& runs, const RangePlan& plan, MergeSink& si
     const std::size_t last = first + round - 1;
     runs.opener->BeginRound(first > 0 ? &plan.bounds[first - 1] : nullptr,
                             last < plan.bounds.size() ? &plan.bounds[last] : nullptr);
-    internal::RunSlices(round,
+    internal::RunSlices(plan.pool, round,
                         [&](unsigned slot) { MergeRange(runs, plan, first + slot, slot, sink); });
     for (unsigned slot = 0; slot < round; ++slot) sink.Finish(slot);
   }

@@ -18,7 +18,7 @@ constexpr std::size_t kRecordsPerSlice = 1 << 13;
 
 void WriteSortedRun(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                     std::uint64_t firstPosition, const RecordKeys& keys, unsigned threads,
-                    std::uint64_t sampleBytes, RunWriter& writer) {
+                    std::uint64_t sampleBytes, RunWriter& writer, internal::WorkerPool* pool) {
   threads = std::max(threads, 1u);
   std::vector<RunLayout> sets[2] = {std::vector<RunLayout>(threads, RunLayout(sampleBytes)),
                                     std::vector<RunLayout>(threads, RunLayout(sampleBytes))};
@@ -33,7 +33,7 @@ void WriteSortedRun(std::span<const std::string_view> names, std::span<const std
   int set = 0;
   for (std::size_t first = 0; first < order.size(); first += step, set = 1 - set) {
     const std::size_t last = std::min(order.size(), first + step);
-    internal::RunSlices(threads, [&](unsigned slice) {
+    internal::RunSlices(pool, threads, [&](unsigned slice) {
       const std::size_t begin = first + (last - first) * slice / threads;
       const std::size_t end = first + (last - first) * (slice + 1) / threads;
       RunLayout& layout = sets[set][slice];

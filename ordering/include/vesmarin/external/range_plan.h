@@ -9,6 +9,7 @@
 
 #include "vesmarin/external/record_merge.h"
 #include "vesmarin/external/run_format.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::external {
 
@@ -25,6 +26,9 @@ struct RunSamples {
 struct RangePlan {
   unsigned threads = 1;
   std::vector<Bound> bounds;
+  // The threads the ranges are merged on, kept by the caller from one merge
+  // to the next; none: threads started for each round.
+  internal::WorkerPool* pool = nullptr;
 };
 
 // The merged order cut into ranges of about `target` bytes of records, at

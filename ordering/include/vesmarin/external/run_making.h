@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "vesmarin/external/run_format.h"
+#include "vesmarin/internal/worker_pool.h"
 
 namespace vesmarin::external {
 
@@ -25,9 +26,11 @@ class RecordKeys {
 
 // Lays out the names `order` picks from `names`, in that order, the k-th
 // with the position firstPosition + order[k], a sample at least every
-// `sampleBytes` bytes, on `threads` threads, and hands them to `writer`.
+// `sampleBytes` bytes, on `threads` threads (`pool`'s, or threads of its own
+// when null), and hands them to `writer`.
 void WriteSortedRun(std::span<const std::string_view> names, std::span<const std::uint32_t> order,
                     std::uint64_t firstPosition, const RecordKeys& keys, unsigned threads,
-                    std::uint64_t sampleBytes, RunWriter& writer);
+                    std::uint64_t sampleBytes, RunWriter& writer,
+                    internal::WorkerPool* pool = nullptr);
 
 }  // namespace vesmarin::external
