@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "name_generator.h"
+#include "test_folder.h"
 #include "tool_process.h"
 
 #ifndef _WIN32
@@ -66,42 +67,7 @@ std::string CompressorName() {
   return fs::path(kCompressor).stem().string();
 }
 
-class Folder {
- public:
-  Folder() {
-    std::random_device random;
-    for (;;) {
-      const fs::path path =
-          fs::temp_directory_path() / ("vesmarin-external-" + std::to_string(random()));
-      if (fs::create_directory(path)) {
-        path_ = path.string();
-        break;
-      }
-    }
-  }
-  ~Folder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << text;
-    return path_ + "/" + name;
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using Folder = testing::TestFolder;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

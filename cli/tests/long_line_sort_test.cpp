@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_folder.h"
 #include "tool_process.h"
 
 namespace vesmarin::cli {
@@ -22,39 +23,7 @@ using testing::ToolRun;
 const std::string kTool = VESMARIN_SORT_PATH;
 const std::string kCompressor = VESMARIN_TEST_COMPRESSOR_PATH;
 
-class Folder {
- public:
-  Folder() {
-    std::random_device random;
-    for (;;) {
-      const fs::path path =
-          fs::temp_directory_path() / ("vesmarin-long-" + std::to_string(random()));
-      if (fs::create_directory(path)) {
-        path_ = path.string();
-        break;
-      }
-    }
-  }
-  ~Folder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << text;
-    return path_ + "/" + name;
-  }
-  std::size_t Entries() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  std::string path_;
-};
+using Folder = testing::TestFolder;
 
 std::string Repeat(const std::string& piece, std::size_t bytes) {
   std::string text;
@@ -178,7 +147,7 @@ TEST_P(LongLineTest, GivesTheBytesOfTheUnboundedRun) {
     EXPECT_EQ(runs.exitCode, expected.exitCode) << files.size() << " files";
     EXPECT_EQ(runs.err, expected.err) << files.size() << " files";
     EXPECT_TRUE(runs.out == expected.out) << "the output differs, " << files.size() << " files";
-    EXPECT_EQ(temporary.Entries(), 0u);
+    EXPECT_EQ(temporary.Entries(), std::vector<std::string>{});
   }
 }
 

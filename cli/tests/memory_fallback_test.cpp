@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_folder.h"
 #include "tool_process.h"
 
 namespace vesmarin::cli {
@@ -24,32 +25,7 @@ using testing::ToolRun;
 
 const std::string kTool = VESMARIN_SORT_PATH;
 
-class Folder {
- public:
-  Folder() {
-    std::random_device random;
-    for (;;) {
-      const fs::path path =
-          fs::temp_directory_path() / ("vesmarin-fallback-" + std::to_string(random()));
-      if (fs::create_directory(path)) {
-        path_ = path.string();
-        break;
-      }
-    }
-  }
-  ~Folder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  bool Empty() const { return fs::is_empty(path_); }
-
- private:
-  std::string path_;
-};
+using Folder = testing::TestFolder;
 
 TEST(MemoryFallbackTest, SortInMemoryOutOfMemoryGoesThroughRuns) {
 #if defined(_WIN32)
@@ -96,7 +72,7 @@ TEST(MemoryFallbackTest, SortInMemoryOutOfMemoryGoesThroughRuns) {
       EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
       EXPECT_EQ(run.err, "") << what;
       EXPECT_TRUE(run.out == c.expected) << what << ": the output differs";
-      EXPECT_TRUE(temporary.Empty()) << what;
+      EXPECT_TRUE(temporary.Entries().empty()) << what;
     }
   }
   // Too little to read the whole input: a file is read again in chunks; what
@@ -105,7 +81,7 @@ TEST(MemoryFallbackTest, SortInMemoryOutOfMemoryGoesThroughRuns) {
   const ToolRun reread = limited("30000", "", false);
   EXPECT_EQ(reread.exitCode, 0) << reread.err;
   EXPECT_TRUE(reread.out == natural) << "the output differs";
-  EXPECT_TRUE(temporary.Empty());
+  EXPECT_TRUE(temporary.Entries().empty());
   const ToolRun failed = limited("30000", "", true);
   EXPECT_EQ(failed.exitCode, 2);
   EXPECT_TRUE(
@@ -114,7 +90,7 @@ TEST(MemoryFallbackTest, SortInMemoryOutOfMemoryGoesThroughRuns) {
       << failed.err;
   EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
   EXPECT_EQ(failed.out, "");
-  EXPECT_TRUE(temporary.Empty());
+  EXPECT_TRUE(temporary.Entries().empty());
 #endif
 }
 
