@@ -9,8 +9,10 @@ namespace vesmarin {
 
 std::size_t HeldText::Read(std::uint64_t at, char* bytes, std::size_t room) {
   if (at >= text_.size()) return 0;
-  const std::size_t size = std::min<std::size_t>(room, text_.size() - at);
-  std::memcpy(bytes, text_.data() + at, size);
+  // Below the text's size, so within std::size_t on 32-bit targets too.
+  const auto offset = static_cast<std::size_t>(at);
+  const std::size_t size = std::min(room, text_.size() - offset);
+  std::memcpy(bytes, text_.data() + offset, size);
   return size;
 }
 
