@@ -58,6 +58,7 @@ std::string Written(const Options& options) {
   for (const std::string& folder : options.temporaryFolders) text += " T '" + Escaped(folder) + "'";
   if (options.parallel) text += " parallel " + std::to_string(*options.parallel);
   text += " batch " + std::to_string(options.batchSize);
+  if (options.filesFrom) text += " files0-from '" + Escaped(*options.filesFrom) + "'";
   if (options.compressProgram) text += " compress '" + Escaped(*options.compressProgram) + "'";
   for (const std::string& file : options.files) text += " file '" + Escaped(file) + "'";
   return text;
@@ -93,7 +94,8 @@ void CheckOptions(const std::vector<std::string>& arguments) {
   const std::string again = Parsed(arguments);
   Check(first == again, "a second parse of" + Joined(arguments) + " gave \"" + Escaped(again) +
                             "\", the first \"" + Escaped(first) + "\"");
-  if (first.starts_with("usage error: ")) return;
+  // With --files0-from, file operands are a usage error, as in GNU sort.
+  if (first.starts_with("usage error: ") || options.filesFrom) return;
   // An operand at the end is a file, and so is one after "--" (where no
   // "--" came before, which would make the second "--" a file).
   std::vector<std::string> extended = arguments;
